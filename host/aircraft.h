@@ -1,0 +1,60 @@
+// The aircraft as the host keeps it, in ordinary units, and its variables in
+// the units the simulator serves them (the modules convert them back).
+#pragma once
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct AircraftState {
+    double latitude = 0.0;  // degrees, north positive
+    double longitude = 0.0;  // degrees, east positive, -180..180
+    double altitudeFeet = 0.0;
+    double trueHeading = 0.0;  // degrees
+    double groundSpeedKnots = 0.0;
+    double mach = 0.0;
+    double outsideAirTempC = 15.0;
+    double windFromDegrees = 0.0;
+    double windSpeedKnots = 0.0;
+    double magneticVariationEast = 0.0;  // degrees, east positive (west negative)
+    bool onGround = true;
+    double autopilotHeading = 0.0;  // as last received by key event 66042, unchanged
+    double dme1Nm = -1.0;
+    double dme2Nm = -1.0;
+    int engineCount = 4;
+    std::array<bool, 4> engineRunning{};
+    double parkingBrake = 0.0;  // 0..32767
+    std::array<double, 4> throttle{};  // lever variables, 0..16384
+    double sideScale = 0.0;  // token 783
+};
+
+class Aircraft {
+public:
+    AircraftState& state() { return state_; }
+    const AircraftState& state() const { return state_; }
+
+    // A token's value in host units; `simSeconds` answers token 604. Tokens
+    // with no quantity behind them answer what was set with setToken, else 0.
+    double tokenValue(int token, double simSeconds) const;
+    void setToken(int token, double hostValue);  // overrides a token outright
+
+    // Named quantities in ordinary units, for scenarios ("latitude", "mach",
+    // "engine2", ...). Returns false for an unknown name.
+    bool set(const std::string& name, double value);
+    std::optional<double> get(const std::string& name) const;
+    static std::vector<std::string> names();
+
+    // Acts on a key event the host understands (throttle steps of the
+    // quadrant, autopilot heading). Returns false when it ignores the event.
+    bool keyEvent(int event, int value);
+
+private:
+    AircraftState state_;
+    std::map<int, double> overrides_;
+};
+
+}  // namespace host

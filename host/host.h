@@ -1,0 +1,156 @@
+// The host: takes the flight simulator's place for gauge modules.
+//
+// It loads modules from a gauges folder, reads a panel configuration, opens
+// and closes panel windows, drives every gauge through its services, serves
+// variables from an aircraft state, records key events, dispatches mouse
+// events and owns time. Rendering (render.h) and scenarios (scenario.h) are
+// built on this interface.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/aircraft.h"
+#include "host/bitmap.h"
+#include "host/module.h"
+#include "host/panel_config.h"
+#include "panel/panel.h"
+
+namespace host {
+
+// What an element showed at the last evaluation, kept per gauge instance.
+struct ElementState {
+    ElementHeader* element = nullptr;
+    int kind = ELEMENT_STATIC_IMAGE;
+    int order = 0;  // 1-based position in drawing order
+    int depth = 0;  // nesting level in the element tree (root 0)
+    PanelPoint position{};
+    bool hasCallback = false;  // a value/text callback was called
+    double lastResult = 0.0;  // the value the (last) callback returned
+    // Icons: the frame drawn, negative for none.
+    int frame = -1;
+    // Text: what the element shows, and in which colour (0x00BBGGRR).
+    std::string text;
+    uint32_t textColour = 0;
+    // Sliders and moving images: axis values and the resulting pixel offset
+    // of the image from its rest position.
+    double valueX = 0.0, valueY = 0.0;
+    double offsetX = 0.0, offsetY = 0.0;
+};
+
+// One node of a gauge's mouse-rectangle tree.
+struct MouseArea {
+    const MouseRect* rect = nullptr;
+    int x = 0, y = 0, width = 0, height = 0;  // resolved: whole gauge for 0,0,0,0
+    std::vector<MouseArea> children;
+};
+
+class Window;
+
+class GaugeInstance {
+public:
+    Window* window = nullptr;
+    Module* module = nullptr;
+    GaugeHeader* header = nullptr;
+    GaugePlacement placement;
+    std::string instanceName;  // gauge name; "NAME#2" for its second placement in the panel
+    int nativeWidth = 0, nativeHeight = 0;  // the root element's bitmap size
+    std::vector<ElementState> elements;  // drawing order
+    MouseArea mouse;  // root of the mouse tree
+    bool installed = false;
+
+    // Element by its position in the gauge (first match in drawing order).
+    ElementState* elementAt(int x, int y);
+    ElementState* elementByOrder(int order);
+};
+
+class Window {
+public:
+    WindowConfig config;
+    bool open = false;
+    std::vector<std::unique_ptr<GaugeInstance>> gauges;
+};
+
+struct KeyEventRecord {
+    int32_t event = 0;
+    int32_t value = 0;
+    double time = 0.0;  // simulator seconds when sent
+};
+
+// Result of a mouse dispatch.
+struct MouseHit {
+    const MouseRect* rect = nullptr;  // the rectangle whose callback ran; null if none
+    int cursor = CURSOR_NONE;  // cursor kind of the innermost rectangle under the pixel
+    std::string tooltip;  // innermost tooltip under the pixel
+};
+
+struct HostOptions {
+    std::filesystem::path gaugesDir;  // where modules are found by name
+    double framesPerSecond = 18.0;
+    std::optional<uint32_t> randomSeed;  // handed to the modules when set
+    int64_t wallClockStart = 1767268800;  // 2026-01-01 12:00:00 UTC
+};
+
+class Host {
+public:
+    explicit Host(HostOptions options);
+    ~Host();  // unloads the panel (see unloadPanel) and the modules
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // The host whose services the modules are calling (one at a time).
+    static Host* current();
+
+    // Panel lifecycle. loadPanel reads the file, loads every module it names
+    // and opens the windows marked visible. Errors throw HostError.
+    void loadPanel(const std::filesystem::path& panelCfg);
+    void openWindow(int ident);  // 2 pre-install, 3, 4, 14 to each gauge
+    void closeWindow(int ident);  // 15 to each gauge
+    void toggleWindow(int ident);
+    // Closes every open window (15 each), then 12 pre-kill to every gauge.
+    void unloadPanel();
+    bool panelLoaded() const;
+
+    // One frame: time moves on by 1/fps, the aircraft moves, every gauge of
+    // every open window gets 6 pre-update in panel order, then every element
+    // of every open gauge is evaluated.
+    void frame();
+    void runFor(double seconds);  // whole frames covering the time
+
+    // Mouse event at gauge pixel coordinates of an instance.
+    MouseHit mouse(GaugeInstance& gauge, int x, int y, uint32_t flags);
+
+    // Lookups for scenarios and the renderer.
+    std::vector<Window*> windows();
+    Window* window(int ident);
+    GaugeInstance* gauge(const std::string& instanceName);  // null when absent
+    Module* module(const std::string& name);
+
+    // State served to the modules.
+    Aircraft& aircraft();
+    const std::vector<KeyEventRecord>& keyEvents() const;
+    void clearKeyEvents();
+
+    // Time, all advancing together.
+    double simSeconds() const;  // token 604
+    int64_t wallClockSeconds() const;
+    uint32_t tickCountMs() const;
+    const HostOptions& options() const;
+
+    // Service implementations (called through the panel service table).
+    void serviceLookupVariable(VariableRecord* record);
+    void serviceSendKeyEvent(int32_t event, int32_t value);
+    void serviceToggleWindow(int32_t ident);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace host

@@ -1,0 +1,51 @@
+// A gauge module loaded by the host.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/bitmap.h"
+#include "panel/panel.h"
+
+namespace host {
+
+// Every error the host reports to its user: one line, with file and line
+// where there is one ("panel.cfg:12: ...").
+struct HostError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class Module {
+public:
+    // Loads gaugesDir/NAME.so, fills its ImportTable with `services` and
+    // reads its Linkage. Throws HostError when the file is missing or is not
+    // a gauge module (no ImportTable or Linkage, wrong identifiers).
+    static std::unique_ptr<Module> load(const std::filesystem::path& gaugesDir, const std::string& name,
+                                        PanelServices* services);
+    ~Module();  // unloads the library
+    Module(const Module&) = delete;
+    Module& operator=(const Module&) = delete;
+
+    const std::string& name() const { return name_; }
+    const std::filesystem::path& path() const { return path_; }
+    const std::vector<GaugeHeader*>& gauges() const { return gauges_; }
+    GaugeHeader* findGauge(const std::string& gaugeName) const;  // null when absent
+
+    // Bitmap resource by number, decoded once; null when the module has none.
+    const Bitmap* bitmap(int id);
+
+private:
+    Module() = default;
+    std::string name_;
+    std::filesystem::path path_;
+    void* library_ = nullptr;
+    std::vector<GaugeHeader*> gauges_;
+    const PanelResourceTable* resources_ = nullptr;
+    std::map<int, std::unique_ptr<Bitmap>> decoded_;
+};
+
+}  // namespace host

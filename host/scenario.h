@@ -1,0 +1,23 @@
+// Scenario files: a line-based language that drives a Host (docs/scenario.md).
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace host {
+
+struct ScenarioOptions {
+    std::filesystem::path gaugesDir;  // where the modules are
+    std::filesystem::path outputDir;  // where pictures and other outputs go
+    std::optional<uint32_t> randomSeed;
+};
+
+// Runs the file; prints progress and every failed expectation (with the
+// scenario's file and line, the expected and the actual value) to `out`.
+// Returns the process exit code: 0 when every expectation held, 1 when one
+// failed, 2 for malformed input or a host error.
+int runScenario(const std::filesystem::path& file, const ScenarioOptions& options, std::ostream& out);
+
+}  // namespace host
