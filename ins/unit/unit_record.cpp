@@ -1,0 +1,28 @@
+#include "ins/unit/unit_record.h"
+
+namespace ins {
+
+namespace {
+
+constexpr UnitRecord numberedUnit(int32_t n) {
+    UnitRecord unit{};
+    unit.unitNumber = n;
+    return unit;
+}
+
+}  // namespace
+
+// constinit: the records are zero with their numbers set before any code of
+// the module runs, whichever order the loader initialises things in.
+constinit UnitRecord units[kUnitCount] = {numberedUnit(1), numberedUnit(2), numberedUnit(3)};
+
+void initUnitNumbers() {
+    for (int32_t i = 0; i < kUnitCount; ++i) units[i].unitNumber = i + 1;
+}
+
+UnitRecord* unitByNumber(int32_t n) {
+    if (n < 1 || n > kUnitCount) return nullptr;
+    return &units[n - 1];
+}
+
+}  // namespace ins
