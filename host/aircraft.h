@@ -43,7 +43,8 @@ public:
     void setToken(int token, double hostValue);  // overrides a token outright
 
     // Named quantities in ordinary units, for scenarios ("latitude", "mach",
-    // "engine2", ...). Returns false for an unknown name.
+    // "engine2", ...). Returns false for an unknown name or a value that is
+    // not a finite number. Setting a quantity drops an override of its token.
     bool set(const std::string& name, double value);
     std::optional<double> get(const std::string& name) const;
     static std::vector<std::string> names();

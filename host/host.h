@@ -148,7 +148,17 @@ public:
     void serviceSendKeyEvent(int32_t event, int32_t value);
     void serviceToggleWindow(int32_t ident);
 
+    // Sleeps the modules asked for through the host's clock table. Time runs
+    // by frames only, so a sleep is counted and returns at once.
+    void serviceSleep(uint32_t milliseconds);
+    uint64_t sleepCount() const;
+    uint64_t sleptMilliseconds() const;
+
 private:
+    // Moves the aircraft over one frame. For now it only flies the ground
+    // speed along the true heading; a flight model takes this place later.
+    void advanceAircraft(double dt);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -22,8 +22,9 @@ struct HostError : std::runtime_error {
 class Module {
 public:
     // Loads gaugesDir/NAME.so, fills its ImportTable with `services` and
-    // reads its Linkage. Throws HostError when the file is missing or is not
-    // a gauge module (no ImportTable or Linkage, wrong identifiers).
+    // reads its Linkage, then runs its module-init routine (module-deinit runs
+    // on unload). Throws HostError when the file is missing or is not a gauge
+    // module (no ImportTable or Linkage, wrong identifiers).
     static std::unique_ptr<Module> load(const std::filesystem::path& gaugesDir, const std::string& name,
                                         PanelServices* services);
     ~Module();  // unloads the library
@@ -43,6 +44,7 @@ private:
     std::string name_;
     std::filesystem::path path_;
     void* library_ = nullptr;
+    const LinkageHead* linkage_ = nullptr;  // set once the module is initialised
     std::vector<GaugeHeader*> gauges_;
     const PanelResourceTable* resources_ = nullptr;
     std::map<int, std::unique_ptr<Bitmap>> decoded_;

@@ -1,0 +1,570 @@
+// The host: panel lifecycle, the gauge driver, the services the modules call,
+// mouse dispatch and time.
+#include "host/host.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "platform/host_services.h"
+
+// The executable-level clock table (host_services.cpp). Referenced here so
+// that an executable linking the host library always carries it.
+extern "C" struct HostServices HostServices;
+
+namespace host {
+namespace {
+
+Host* g_current = nullptr;
+
+// Limits on module data we walk. A module's records are static data that may
+// be broken (a cycle in the element tree, a mouse list without its end
+// marker); these bounds turn such data into an error instead of a hang.
+constexpr int kMaxElementDepth = 64;
+constexpr std::size_t kMaxElements = 4096;
+constexpr int kMaxMouseRects = 4096;
+
+// The millisecond tick count starts as if the machine had been up for ten
+// minutes, so that modules never see a tick count of 0.
+constexpr uint32_t kTickCountStart = 600000;
+
+constexpr double kPi = 3.14159265358979323846;
+
+// --- Service table ---------------------------------------------------------
+// The modules call these through the table we put into their ImportTable.
+// Nothing may throw back into module code, so every trampoline catches.
+
+// The element-list services: the host walks every gauge's elements itself,
+// so a module forwarding its element routines to us has nothing more to do.
+void serviceElementList(ElementHeader*) {}
+void serviceElementListArg(ElementHeader*, uintptr_t) {}
+
+void serviceToggleWindow(int32_t ident) {
+    try {
+        if (Host* h = Host::current()) h->serviceToggleWindow(ident);
+    } catch (...) {
+    }
+}
+
+void serviceSendKeyEvent(int32_t event, int32_t value) {
+    try {
+        if (Host* h = Host::current()) h->serviceSendKeyEvent(event, value);
+    } catch (...) {
+    }
+}
+
+void serviceLookupVariable(VariableRecord* record) {
+    if (record == nullptr) return;
+    try {
+        if (Host* h = Host::current()) {
+            h->serviceLookupVariable(record);
+            return;
+        }
+    } catch (...) {
+    }
+    record->value = 0.0;
+}
+
+PanelServices makeServices() {
+    PanelServices s{};
+    auto put = [&](int32_t slot, auto fn) { s.entry[panelSlotIndex(slot)] = reinterpret_cast<void*>(fn); };
+    put(SLOT_ELEMENT_LIST_QUERY, &serviceElementList);
+    put(SLOT_ELEMENT_LIST_INSTALL, &serviceElementListArg);
+    put(SLOT_ELEMENT_LIST_INITIALIZE, &serviceElementList);
+    put(SLOT_ELEMENT_LIST_UPDATE, &serviceElementList);
+    put(SLOT_ELEMENT_LIST_GENERATE, &serviceElementListArg);
+    put(SLOT_ELEMENT_LIST_DRAW, &serviceElementList);
+    put(SLOT_ELEMENT_LIST_KILL, &serviceElementList);
+    put(SLOT_TOGGLE_WINDOW, &serviceToggleWindow);
+    put(SLOT_SEND_KEY_EVENT, &serviceSendKeyEvent);
+    put(SLOT_LOOKUP_VARIABLE, &serviceLookupVariable);
+    return s;
+}
+
+PanelServices g_services = makeServices();
+
+// --- Gauge construction ----------------------------------------------------
+
+std::string gaugeLabel(const GaugeInstance& g) {
+    return "module " + g.module->name() + " gauge " + g.placement.gauge;
+}
+
+void walkElements(GaugeInstance& g, ElementHeader* element, int depth) {
+    if (depth > kMaxElementDepth || g.elements.size() >= kMaxElements)
+        throw HostError(gaugeLabel(g) + ": element tree is too deep or loops back on itself");
+    if (element->kind < ELEMENT_STATIC_IMAGE || element->kind > ELEMENT_SLIDER)
+        throw HostError(gaugeLabel(g) + ": element " + std::to_string(g.elements.size() + 1) + " has unknown kind " +
+                        std::to_string(element->kind));
+    element->gauge = g.header;
+    ElementState st;
+    st.element = element;
+    st.kind = element->kind;
+    st.order = static_cast<int>(g.elements.size()) + 1;
+    st.depth = depth;
+    st.position = element->position;
+    g.elements.push_back(st);
+    if (element->next_element == nullptr) return;
+    for (ElementHeader** next = element->next_element; *next != nullptr; ++next) walkElements(g, *next, depth + 1);
+}
+
+// A rectangle of 0, 0, 0, 0 stands for the whole gauge.
+MouseArea mouseArea(const GaugeInstance& g, const MouseRect* r) {
+    MouseArea a;
+    a.rect = r;
+    if (r == nullptr || (r->x == 0 && r->y == 0 && r->width == 0 && r->height == 0)) {
+        a.width = g.nativeWidth > 0 ? g.nativeWidth : g.placement.width.value_or(0);
+        a.height = g.nativeHeight > 0 ? g.nativeHeight : g.placement.height.value_or(0);
+    } else {
+        a.x = r->x;
+        a.y = r->y;
+        a.width = r->width;
+        a.height = r->height;
+    }
+    return a;
+}
+
+// The flat list becomes a tree: a parent opens a level, its end closes it.
+// Only the innermost open level grows, so the pointers to the open levels
+// stay valid while their children are appended.
+void buildMouseTree(GaugeInstance& g) {
+    g.mouse = mouseArea(g, nullptr);
+    const MouseRect* r = g.header->mouse_rect;
+    if (r == nullptr) return;
+    std::vector<MouseArea*> open{&g.mouse};
+    for (int i = 0;; ++i, ++r) {
+        if (i == kMaxMouseRects) throw HostError(gaugeLabel(g) + ": mouse rectangle list has no end marker");
+        switch (r->kind) {
+            case MOUSE_LIST_END: return;
+            case MOUSE_PARENT:
+                open.back()->children.push_back(mouseArea(g, r));
+                open.push_back(&open.back()->children.back());
+                break;
+            case MOUSE_CHILD: open.back()->children.push_back(mouseArea(g, r)); break;
+            case MOUSE_PARENT_END:
+                if (open.size() == 1)
+                    throw HostError(gaugeLabel(g) + ": mouse rectangle " + std::to_string(i + 1) + " ends a level it never opened");
+                open.pop_back();
+                break;
+            default:
+                throw HostError(gaugeLabel(g) + ": mouse rectangle " + std::to_string(i + 1) + " has unknown kind " +
+                                std::to_string(r->kind));
+        }
+    }
+}
+
+bool contains(const MouseArea& a, int x, int y) {
+    return x >= a.x && y >= a.y && x - a.x < a.width && y - a.y < a.height;
+}
+
+struct MouseCandidate {
+    const MouseArea* area;
+    int depth;
+};
+
+// Every rectangle under the pixel, looking into a parent only where the pixel
+// is inside it; listed in tree order.
+void collectUnder(const MouseArea& parent, int depth, int x, int y, std::vector<MouseCandidate>& out) {
+    for (const MouseArea& child : parent.children) {
+        if (!contains(child, x, y)) continue;
+        out.push_back({&child, depth});
+        collectUnder(child, depth + 1, x, y, out);
+    }
+}
+
+// Icon frames are whole numbers; anything negative (or not a number) draws
+// nothing.
+int frameOf(double value) {
+    if (!(value >= 0.0)) return -1;
+    if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
+    return static_cast<int>(value);
+}
+
+double finiteOrZero(double v) { return std::isfinite(v) ? v : 0.0; }
+
+}  // namespace
+
+// --- GaugeInstance ---------------------------------------------------------
+
+ElementState* GaugeInstance::elementAt(int x, int y) {
+    for (ElementState& e : elements)
+        if (e.position.x == x && e.position.y == y) return &e;
+    return nullptr;
+}
+
+ElementState* GaugeInstance::elementByOrder(int order) {
+    if (order < 1 || order > static_cast<int>(elements.size())) return nullptr;
+    return &elements[order - 1];
+}
+
+// --- Host ------------------------------------------------------------------
+
+struct Host::Impl {
+    HostOptions options;
+    Aircraft aircraft;
+    std::optional<PanelConfig> panel;
+    std::vector<std::unique_ptr<Module>> modules;  // in load order, kept for the host's life
+    std::vector<std::unique_ptr<Window>> windows;
+    std::vector<KeyEventRecord> keyEvents;
+    int64_t frames = 0;  // sim time is frames / fps, so it never drifts by summing
+    uint64_t sleepCount = 0;
+    uint64_t sleptMs = 0;
+
+    double lookup(int token) const { return aircraft.tokenValue(token, static_cast<double>(frames) / options.framesPerSecond); }
+
+    Module& moduleNamed(const std::string& name, const std::string& where) {
+        for (auto& m : modules)
+            if (m->name() == name) return *m;
+        try {
+            modules.push_back(Module::load(options.gaugesDir, name, &g_services));
+        } catch (const HostError& e) {
+            throw HostError(where + e.what());
+        }
+        return *modules.back();
+    }
+
+    // Every call into a gauge goes through here: the header is the module's
+    // static data, shared by all placements of the gauge, so the placement's
+    // own parameter is put in before each call.
+    void callGauge(GaugeInstance& g, int32_t service) {
+        g.header->parameters = g.placement.parameter ? g.placement.parameter->c_str() : nullptr;
+        g.header->host_data = &g;
+        if (g.header->gauge_callback != nullptr) g.header->gauge_callback(g.header, service, 0);
+    }
+
+    void fillVariable(VariableRecord& v, int token) {
+        v.token = token;
+        v.value = lookup(token);
+    }
+
+    void evaluateIcon(ElementState& st) {
+        auto* icon = reinterpret_cast<IconElement*>(st.element);
+        double value;
+        if (icon->callback != nullptr) {
+            value = icon->callback(st.element);
+        } else {
+            fillVariable(icon->variable, icon->token);
+            value = icon->variable.value;
+        }
+        st.hasCallback = icon->callback != nullptr;
+        st.lastResult = value;
+        st.frame = frameOf(value);
+    }
+
+    void evaluateText(ElementState& st) {
+        auto* text = reinterpret_cast<TextElement*>(st.element);
+        if (text->callback != nullptr) {
+            st.hasCallback = true;
+            st.lastResult = text->callback(st.element);
+        }
+        std::size_t maxChars = static_cast<std::size_t>(std::max(0, text->max_chars));
+        st.text = text->string != nullptr ? std::string(text->string, strnlen(text->string, maxChars)) : std::string();
+        st.textColour = text->text_colour;
+        if (text->last_string != nullptr) {
+            std::memcpy(text->last_string, st.text.data(), st.text.size());
+            text->last_string[st.text.size()] = '\0';
+        }
+    }
+
+    // Fills the axis variable from its token, then asks the callback; without
+    // a callback the variable's value is the axis value.
+    template <typename Axis>
+    double axisValue(ElementState& st, Axis& axis) {
+        if (axis.token != 0) fillVariable(axis.variable, axis.token);
+        if (axis.callback == nullptr) return axis.variable.value;
+        st.hasCallback = true;
+        st.lastResult = axis.callback(st.element);
+        return st.lastResult;
+    }
+
+    void evaluateSlider(ElementState& st) {
+        auto* slider = reinterpret_cast<SliderElement*>(st.element);
+        st.valueX = axisValue(st, slider->x);
+        st.valueY = axisValue(st, slider->y);
+        st.offsetX = finiteOrZero(st.valueX * slider->x.scale);
+        st.offsetY = finiteOrZero(st.valueY * slider->y.scale);
+    }
+
+    // The moving image slides behind its mask. We map the axis range onto the
+    // image's travel: a value at the lower bound shows the image's start in
+    // the mask (offset 0), a value at the upper bound its far end (offset =
+    // image length - mask length). The offset is how far into the image the
+    // mask's top-left corner looks, in image pixels; values beyond the bounds
+    // are not clamped, so the renderer can show the image running out.
+    static double movingOffset(const MovingAxis& axis, double value, int imageLength, int maskLength) {
+        bool driven = axis.token != 0 || axis.callback != nullptr;
+        if (!driven || axis.upper_bound == axis.lower_bound) return 0.0;
+        return finiteOrZero((value - axis.lower_bound) / (axis.upper_bound - axis.lower_bound) * (imageLength - maskLength));
+    }
+
+    void evaluateMovingImage(GaugeInstance& g, ElementState& st) {
+        auto* moving = reinterpret_cast<MovingImageElement*>(st.element);
+        st.valueX = axisValue(st, moving->x);
+        st.valueY = axisValue(st, moving->y);
+        const Bitmap* image = g.module->bitmap(moving->header.resource_id);
+        const Bitmap* mask = g.module->bitmap(moving->mask_resource_id);
+        int imageW = image ? image->width : 0, imageH = image ? image->height : 0;
+        int maskW = mask ? mask->width : 0, maskH = mask ? mask->height : 0;
+        st.offsetX = movingOffset(moving->x, st.valueX, imageW, maskW);
+        st.offsetY = movingOffset(moving->y, st.valueY, imageH, maskH);
+    }
+
+    void evaluate(GaugeInstance& g) {
+        g.header->host_data = &g;
+        for (ElementState& st : g.elements) {
+            switch (st.kind) {
+                case ELEMENT_ICON: evaluateIcon(st); break;
+                case ELEMENT_TEXT: evaluateText(st); break;
+                case ELEMENT_SLIDER: evaluateSlider(st); break;
+                case ELEMENT_MOVING_IMAGE: evaluateMovingImage(g, st); break;
+                default: break;
+            }
+        }
+    }
+
+    std::unique_ptr<GaugeInstance> makeInstance(Window& w, const GaugePlacement& p, std::map<std::string, int>& placed) {
+        std::string where = panel->file.string() + ":" + std::to_string(p.line) + ": ";
+        Module& m = moduleNamed(p.module, where);
+        GaugeHeader* header = m.findGauge(p.gauge);
+        if (header == nullptr) throw HostError(where + "module " + p.module + " has no gauge " + p.gauge);
+        auto g = std::make_unique<GaugeInstance>();
+        g->window = &w;
+        g->module = &m;
+        g->header = header;
+        g->placement = p;
+        int n = ++placed[p.gauge];
+        g->instanceName = n == 1 ? p.gauge : p.gauge + "#" + std::to_string(n);
+        try {
+            if (header->elements_list != nullptr) {
+                if (const Bitmap* root = m.bitmap(header->elements_list->resource_id)) {
+                    g->nativeWidth = root->width;
+                    g->nativeHeight = root->height;
+                }
+                walkElements(*g, header->elements_list, 0);
+            }
+            buildMouseTree(*g);
+        } catch (const HostError& e) {
+            throw HostError(where + e.what());
+        }
+        return g;
+    }
+};
+
+Host::Host(HostOptions options) : impl_(std::make_unique<Impl>()) {
+    if (g_current != nullptr) throw HostError("a host is already running; only one may exist at a time");
+    if (!std::isfinite(options.framesPerSecond) || options.framesPerSecond <= 0.0)
+        throw HostError("frames per second must be above 0, got " + std::to_string(options.framesPerSecond));
+    impl_->options = std::move(options);
+    // Keeps the clock table in every executable that links the host.
+    if (HostServices.version != HOST_SERVICES_VERSION) throw HostError("host clock table has the wrong version");
+    g_current = this;
+}
+
+Host::~Host() {
+    try {
+        unloadPanel();
+    } catch (...) {
+    }
+    // Unload the modules newest first, while their services still answer.
+    while (!impl_->modules.empty()) impl_->modules.pop_back();
+    g_current = nullptr;
+}
+
+Host* Host::current() { return g_current; }
+
+void Host::loadPanel(const std::filesystem::path& panelCfg) {
+    unloadPanel();
+    PanelConfig config = readPanelConfig(panelCfg);
+    impl_->panel = config;
+    std::vector<std::unique_ptr<Window>> windows;
+    std::map<std::string, int> placed;
+    try {
+        for (const WindowConfig& wc : impl_->panel->windows) {
+            auto w = std::make_unique<Window>();
+            w->config = wc;
+            for (const GaugePlacement& p : wc.gauges) w->gauges.push_back(impl_->makeInstance(*w, p, placed));
+            windows.push_back(std::move(w));
+        }
+    } catch (...) {
+        impl_->panel.reset();
+        throw;
+    }
+    impl_->windows = std::move(windows);
+    for (auto& w : impl_->windows)
+        if (w->config.visible) openWindow(w->config.ident);
+}
+
+void Host::openWindow(int ident) {
+    Window* w = window(ident);
+    if (w == nullptr) throw HostError("the panel has no window with ident " + std::to_string(ident));
+    if (w->open) return;
+    w->open = true;
+    for (auto& g : w->gauges) {
+        for (int32_t service : {PANEL_SERVICE_PRE_INSTALL, PANEL_SERVICE_POST_INSTALL, PANEL_SERVICE_PRE_INITIALIZE,
+                                PANEL_SERVICE_CONNECT_TO_WINDOW})
+            impl_->callGauge(*g, service);
+        g->installed = true;
+        impl_->evaluate(*g);
+    }
+}
+
+void Host::closeWindow(int ident) {
+    Window* w = window(ident);
+    if (w == nullptr) throw HostError("the panel has no window with ident " + std::to_string(ident));
+    if (!w->open) return;
+    w->open = false;
+    for (auto& g : w->gauges) impl_->callGauge(*g, PANEL_SERVICE_DISCONNECT);
+}
+
+void Host::toggleWindow(int ident) {
+    Window* w = window(ident);
+    if (w == nullptr) throw HostError("the panel has no window with ident " + std::to_string(ident));
+    if (w->open)
+        closeWindow(ident);
+    else
+        openWindow(ident);
+}
+
+// Pre-kill goes to the gauges that were installed: a gauge whose window was
+// never opened has nothing to take down.
+void Host::unloadPanel() {
+    if (!impl_->panel) return;
+    for (auto& w : impl_->windows)
+        if (w->open) closeWindow(w->config.ident);
+    for (auto& w : impl_->windows)
+        for (auto& g : w->gauges)
+            if (g->installed) impl_->callGauge(*g, PANEL_SERVICE_PRE_KILL);
+    impl_->windows.clear();
+    impl_->panel.reset();
+}
+
+bool Host::panelLoaded() const { return impl_->panel.has_value(); }
+
+void Host::frame() {
+    ++impl_->frames;
+    advanceAircraft(1.0 / impl_->options.framesPerSecond);
+    for (auto& w : impl_->windows)
+        if (w->open)
+            for (auto& g : w->gauges) impl_->callGauge(*g, PANEL_SERVICE_PRE_UPDATE);
+    for (auto& w : impl_->windows)
+        if (w->open)
+            for (auto& g : w->gauges) impl_->evaluate(*g);
+}
+
+void Host::runFor(double seconds) {
+    if (!std::isfinite(seconds) || seconds < 0.0) throw HostError("cannot run for " + std::to_string(seconds) + " seconds");
+    double frames = std::ceil(seconds * impl_->options.framesPerSecond - 1e-9);
+    for (int64_t i = 0; i < static_cast<int64_t>(frames); ++i) frame();
+}
+
+// Flies the ground speed along the true heading over a sphere on which one
+// arc-minute is one nautical mile. The heading is held as set.
+void Host::advanceAircraft(double dt) {
+    AircraftState& s = impl_->aircraft.state();
+    double nm = s.groundSpeedKnots * dt / 3600.0;
+    if (nm == 0.0 || !std::isfinite(nm)) return;
+    const double rad = kPi / 180.0;
+    double d = nm / 60.0 * rad;
+    double lat1 = s.latitude * rad, lon1 = s.longitude * rad, course = s.trueHeading * rad;
+    double lat2 = std::asin(std::clamp(std::sin(lat1) * std::cos(d) + std::cos(lat1) * std::sin(d) * std::cos(course), -1.0, 1.0));
+    double lon2 = lon1 + std::atan2(std::sin(course) * std::sin(d) * std::cos(lat1), std::cos(d) - std::sin(lat1) * std::sin(lat2));
+    double lon = std::fmod(lon2 / rad + 540.0, 360.0) - 180.0;
+    s.latitude = lat2 / rad;
+    s.longitude = lon;
+}
+
+MouseHit Host::mouse(GaugeInstance& gauge, int x, int y, uint32_t flags) {
+    if (gauge.window == nullptr || !gauge.window->open)
+        throw HostError("gauge " + gauge.instanceName + " is not in an open window");
+    std::vector<MouseCandidate> under;
+    collectUnder(gauge.mouse, 0, x, y, under);
+    // Innermost first: deeper before shallower, list order within a level.
+    std::stable_sort(under.begin(), under.end(), [](const MouseCandidate& a, const MouseCandidate& b) { return a.depth > b.depth; });
+    MouseHit hit;
+    bool haveCursor = false, haveTooltip = false;
+    for (const MouseCandidate& c : under) {
+        const MouseRect* r = c.area->rect;
+        if (!haveCursor && r->cursor != CURSOR_NONE) {
+            hit.cursor = r->cursor;
+            haveCursor = true;
+        }
+        if (!haveTooltip && r->tooltip != nullptr && r->tooltip[0] != '\0') {
+            hit.tooltip = r->tooltip;
+            haveTooltip = true;
+        }
+        if (hit.rect == nullptr && r->kind == MOUSE_CHILD && (r->event_mask & flags) != 0 && r->callback != nullptr) hit.rect = r;
+    }
+    if (hit.rect == nullptr) return hit;
+    gauge.header->parameters = gauge.placement.parameter ? gauge.placement.parameter->c_str() : nullptr;
+    gauge.header->host_data = &gauge;
+    hit.rect->callback(gauge.header, flags);
+    impl_->evaluate(gauge);
+    return hit;
+}
+
+std::vector<Window*> Host::windows() {
+    std::vector<Window*> out;
+    for (auto& w : impl_->windows) out.push_back(w.get());
+    return out;
+}
+
+Window* Host::window(int ident) {
+    for (auto& w : impl_->windows)
+        if (w->config.ident == ident) return w.get();
+    return nullptr;
+}
+
+GaugeInstance* Host::gauge(const std::string& instanceName) {
+    for (auto& w : impl_->windows)
+        for (auto& g : w->gauges)
+            if (g->instanceName == instanceName) return g.get();
+    return nullptr;
+}
+
+Module* Host::module(const std::string& name) {
+    for (auto& m : impl_->modules)
+        if (m->name() == name) return m.get();
+    return nullptr;
+}
+
+Aircraft& Host::aircraft() { return impl_->aircraft; }
+const std::vector<KeyEventRecord>& Host::keyEvents() const { return impl_->keyEvents; }
+void Host::clearKeyEvents() { impl_->keyEvents.clear(); }
+
+double Host::simSeconds() const { return static_cast<double>(impl_->frames) / impl_->options.framesPerSecond; }
+
+int64_t Host::wallClockSeconds() const {
+    return impl_->options.wallClockStart + static_cast<int64_t>(std::floor(simSeconds()));
+}
+
+uint32_t Host::tickCountMs() const {
+    // Wraps at 2^32 like the real tick count.
+    return static_cast<uint32_t>(static_cast<uint64_t>(simSeconds() * 1000.0)) + kTickCountStart;
+}
+
+const HostOptions& Host::options() const { return impl_->options; }
+
+void Host::serviceLookupVariable(VariableRecord* record) {
+    if (record != nullptr) record->value = impl_->lookup(record->token);
+}
+
+void Host::serviceSendKeyEvent(int32_t event, int32_t value) {
+    impl_->keyEvents.push_back({event, value, simSeconds()});
+    impl_->aircraft.keyEvent(event, value);
+}
+
+// A panel may ask for a window it does not have (an icon gauge with a stale
+// parameter); the simulator ignores that, and so do we.
+void Host::serviceToggleWindow(int32_t ident) {
+    if (window(ident) != nullptr) toggleWindow(ident);
+}
+
+void Host::serviceSleep(uint32_t milliseconds) {
+    ++impl_->sleepCount;
+    impl_->sleptMs += milliseconds;
+}
+
+uint64_t Host::sleepCount() const { return impl_->sleepCount; }
+uint64_t Host::sleptMilliseconds() const { return impl_->sleptMs; }
+
+}  // namespace host
