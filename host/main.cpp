@@ -1,0 +1,179 @@
+// gaugehost: loads gauge modules in the simulator's place, runs scenario
+// files, renders panels and lists a module's gauges (docs/host.md).
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "host/host.h"
+#include "host/render.h"
+#include "host/scenario.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kUsage =
+    "usage:\n"
+    "  gaugehost run SCENARIO... [--gauges DIR] [--out DIR] [--seed N]\n"
+    "      runs scenario files (docs/scenario.md); exit 0 when every expectation held,\n"
+    "      1 when one failed, 2 for malformed input or a host error\n"
+    "  gaugehost render PANEL.cfg --out DIR [--gauges DIR] [--seconds S] [--seed N]\n"
+    "      loads the panel, runs S seconds (default 1) and writes one PNG per open window\n"
+    "  gaugehost list MODULE [--gauges DIR]\n"
+    "      lists the module's gauges in the order of its gauge table\n"
+    "  gaugehost --help\n"
+    "The gauges folder defaults to the 'gauges' folder next to this program.\n";
+
+// A bad command line: one message, exit 2.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct CommandLine {
+    std::string command;
+    std::vector<std::string> arguments;
+    std::map<std::string, std::string> options;  // "--out" -> value
+};
+
+CommandLine parseCommandLine(int argc, char** argv, const std::vector<std::string>& allowed) {
+    CommandLine cl;
+    cl.command = argv[1];
+    for (int i = 2; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a.rfind("--", 0) != 0) {
+            cl.arguments.push_back(a);
+            continue;
+        }
+        if (std::find(allowed.begin(), allowed.end(), a) == allowed.end())
+            throw UsageError("unknown option '" + a + "' for '" + cl.command + "'");
+        if (i + 1 >= argc) throw UsageError("option " + a + " needs a value");
+        if (cl.options.count(a)) throw UsageError("option " + a + " given twice");
+        cl.options[a] = argv[++i];
+    }
+    return cl;
+}
+
+std::optional<std::string> option(const CommandLine& cl, const std::string& name) {
+    auto it = cl.options.find(name);
+    if (it == cl.options.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<uint32_t> seedOption(const CommandLine& cl) {
+    auto text = option(cl, "--seed");
+    if (!text) return std::nullopt;
+    uint32_t seed = 0;
+    auto [ptr, ec] = std::from_chars(text->data(), text->data() + text->size(), seed);
+    if (text->empty() || ec != std::errc() || ptr != text->data() + text->size())
+        throw UsageError("--seed needs a whole number 0..4294967295, got '" + *text + "'");
+    return seed;
+}
+
+// The build tree puts the program in build/ and the modules in build/gauges.
+fs::path defaultGaugesDir() {
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path("gauges") : self.parent_path() / "gauges";
+}
+
+fs::path gaugesOption(const CommandLine& cl) {
+    auto dir = option(cl, "--gauges");
+    fs::path path = dir ? fs::path(*dir) : defaultGaugesDir();
+    if (!fs::is_directory(path)) throw UsageError("gauges folder " + path.string() + " does not exist");
+    return path;
+}
+
+int runCommand(int argc, char** argv) {
+    CommandLine cl = parseCommandLine(argc, argv, {"--gauges", "--out", "--seed"});
+    if (cl.arguments.empty()) throw UsageError("run needs at least one scenario file");
+    host::ScenarioOptions options;
+    options.gaugesDir = gaugesOption(cl);
+    options.outputDir = option(cl, "--out").value_or(".");
+    options.randomSeed = seedOption(cl);
+    int worst = 0;
+    for (const auto& file : cl.arguments) {
+        int code = host::runScenario(file, options, std::cout);
+        worst = std::max(worst, code);
+        if (code == 2) break;  // malformed input or a broken setup: stop here
+    }
+    return worst;
+}
+
+int renderCommand(int argc, char** argv) {
+    CommandLine cl = parseCommandLine(argc, argv, {"--gauges", "--out", "--seconds", "--seed"});
+    if (cl.arguments.size() != 1) throw UsageError("render needs exactly one panel file");
+    auto out = option(cl, "--out");
+    if (!out) throw UsageError("render needs --out DIR");
+    double seconds = 1.0;
+    if (auto text = option(cl, "--seconds")) {
+        auto [ptr, ec] = std::from_chars(text->data(), text->data() + text->size(), seconds);
+        if (text->empty() || ec != std::errc() || ptr != text->data() + text->size() || !std::isfinite(seconds) ||
+            seconds < 0 || seconds > 1e7)
+            throw UsageError("--seconds needs a number of seconds 0..10000000, got '" + *text + "'");
+    }
+    host::HostOptions options;
+    options.gaugesDir = gaugesOption(cl);
+    options.randomSeed = seedOption(cl);
+
+    host::Host h(options);
+    h.loadPanel(cl.arguments[0]);
+    h.runFor(seconds);
+    fs::create_directories(*out);
+    for (host::Window* w : h.windows()) {
+        if (!w->open) continue;
+        char name[32];
+        std::snprintf(name, sizeof name, "window%02d.png", w->config.number);
+        fs::path file = fs::path(*out) / name;
+        host::renderWindowPng(h, *w, file);
+        std::cout << file.string() << "\n";
+    }
+    h.unloadPanel();
+    return 0;
+}
+
+int listCommand(int argc, char** argv) {
+    CommandLine cl = parseCommandLine(argc, argv, {"--gauges"});
+    if (cl.arguments.size() != 1) throw UsageError("list needs exactly one module name");
+    host::HostOptions options;
+    options.gaugesDir = gaugesOption(cl);
+    // The host exists so that a module reading the clocks at load finds them;
+    // listing calls no gauge, so the service table stays empty.
+    host::Host h(options);
+    static PanelServices noServices{};
+    auto module = host::Module::load(options.gaugesDir, cl.arguments[0], &noServices);
+    for (GaugeHeader* g : module->gauges()) std::cout << (g->gauge_name ? g->gauge_name : "") << "\n";
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::cerr << "gaugehost: no command given\n" << kUsage;
+        return 2;
+    }
+    std::string command = argv[1];
+    try {
+        if (command == "--help" || command == "-h" || command == "help") {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (command == "run") return runCommand(argc, argv);
+        if (command == "render") return renderCommand(argc, argv);
+        if (command == "list") return listCommand(argc, argv);
+        throw UsageError("unknown command '" + command + "'");
+    } catch (const UsageError& e) {
+        std::cerr << "gaugehost: " << e.what() << " (see gaugehost --help)\n";
+    } catch (const std::exception& e) {
+        std::cerr << "gaugehost: " << e.what() << "\n";
+    }
+    return 2;
+}

@@ -1,0 +1,184 @@
+// The scenario runner's verdicts and messages: malformed files stop before
+// anything runs, failed expectations name their line with expected and
+// actual values, host errors stop the run, and nothing a scenario changes in
+// the process outlives it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "host/scenario.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScenarioRunner : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Named by process too: other builds may run the same test at once.
+        dir_ = fs::temp_directory_path() /
+               ("scenario_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "out");
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Runs `text` as t.scn; returns the exit code and keeps the output.
+    int run(const std::string& text, const fs::path& gauges = {}) {
+        fs::path file = dir_ / "t.scn";
+        std::ofstream(file) << text;
+        std::ostringstream out;
+        host::ScenarioOptions options;
+        options.gaugesDir = gauges.empty() ? dir_ : gauges;
+        options.outputDir = dir_ / "out";
+        int code = host::runScenario(file, options, out);
+        output_ = out.str();
+        return code;
+    }
+    std::string at(int line) const { return (dir_ / "t.scn").string() + ":" + std::to_string(line) + ": "; }
+
+    fs::path dir_;
+    std::string output_;
+};
+
+struct MalformedCase {
+    const char* script;
+    int line;
+    const char* message;
+};
+
+TEST_F(ScenarioRunner, MalformedLinesStopWithFileLineAndWhatIsWrong) {
+    const MalformedCase cases[] = {
+        {"clik QUADRAX 1 2\n", 1, "unknown command 'clik'"},
+        {"# a comment\n\n  frames 2 # trailing comment\nrun\n", 4, "missing seconds"},
+        {"click QUADRAX 10\n", 1, "missing y"},
+        {"click QUADRAX 10 20 middle\n", 1, "unexpected 'middle'"},
+        {"mouse QUADRAX 1 2 0x1G\n", 1, "expected mouse flags (a whole number), got '0x1G'"},
+        {"expect frame QUADRAX AT 1 2 == three\n", 1, "expected value (a number), got 'three'"},
+        {"expect frame QUADRAX 3 == 1\n", 1, "expected an element as AT X Y or #N, got '3'"},
+        {"expect text CDU1 #4 < \"A\"\n", 1, "'<' cannot compare this"},
+        {"expect text CDU1 #4 == ABC\n", 1, "expected text in quotes, got 'ABC'"},
+        {"expect text CDU1 #4 == \"ABC\n", 1, "unterminated quoted text"},
+        {"expect var latitude < 3 within 1\n", 1, "'within' goes only with == or !="},
+        {"expect keys == 65964 66042:x\n", 1, "expected a key event as EVENT or EVENT:VALUE, got '66042:x'"},
+        {"expect wobble QUADRAX #1 == 1\n", 1, "unknown expectation 'wobble'"},
+        {"set altitude_ft 100\n", 1, "unknown quantity 'altitude_ft'"},
+        {"panel a.cfg\nfps 30\n", 2, "'fps' must come before line 1"},
+        {"picture QUADRAX ../x.png\n", 1, "must not leave the output folder"},
+        {"simroot /tmp/x\n", 1, "must be a relative path inside the output folder"},
+        {"fps 0\n", 1, "frames per second must be above 0"},
+        {"seed 4294967296\n", 1, "seed 4294967296 is out of range"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(run(c.script), 2);
+        // One line: where, then what is wrong.
+        EXPECT_EQ(output_.rfind(at(c.line), 0), 0u) << output_;
+        EXPECT_NE(output_.find(c.message, at(c.line).size()), std::string::npos) << output_;
+        EXPECT_EQ(output_.find('\n'), output_.size() - 1) << output_;
+    }
+}
+
+TEST_F(ScenarioRunner, WholeFileIsCheckedBeforeAnythingRuns) {
+    EXPECT_EQ(run("simroot made\nset latitude 10\nexpect var latitude == 10 within\n"), 2);
+    EXPECT_EQ(output_, at(3) + "missing tolerance\n");
+    EXPECT_FALSE(fs::exists(dir_ / "out" / "made"));
+}
+
+TEST_F(ScenarioRunner, FailedExpectationsNameLineExpectedAndActualAndTheRunGoesOn) {
+    std::ofstream(dir_ / "out" / "record.txt") << "load\nTerminateSounds\nunload\n";
+    EXPECT_EQ(run("set latitude 10\n"
+                  "expect var latitude == 11\n"
+                  "expect var latitude == 10.0004 within 0.001\n"
+                  "expect var latitude > 10\n"
+                  "expect keys == 65964 66042:270\n"
+                  "expect keys empty\n"
+                  "expect file record.txt lines == \"load\" \"unload\"\n"
+                  "expect file record.txt lines == \"load\" \"TerminateSounds\" \"unload\"\n"
+                  "expect file record.txt absent\n"
+                  "expect file nothing.txt absent\n"),
+              1);
+    EXPECT_EQ(output_, at(2) + "expected latitude == 11, got 10\n" +  //
+                           at(4) + "expected latitude > 10, got 10\n" +  //
+                           at(5) + "expected keys 65964 66042:270, got none\n" +
+                           at(7) + "expected record.txt lines == \"load\" \"unload\", got lines \"load\" " +
+                           "\"TerminateSounds\" \"unload\"\n" +  //
+                           at(9) + "expected record.txt absent, got the file exists\n" +
+                           (dir_ / "t.scn").string() + ": 5 of 9 expectations failed\n");
+}
+
+// The test module's "Dial" (tests/fixtures) placed twice: every element
+// expectation reads what the gauge shows, and says what it saw when it fails.
+TEST_F(ScenarioRunner, ElementExpectationsReadWhatTheGaugesShow) {
+    std::ofstream(dir_ / "p.cfg") << "[Window00]\nsize_mm=100,40\nident=5\nvisible=1\n"
+                                     "gauge00=testgauge!Dial, 0, 0\ngauge01=testgauge!Dial, 50, 0\n";
+    EXPECT_EQ(run("fps 10\n"
+                  "panel p.cfg\n"
+                  "set onground 0\n"
+                  "set throttle1 1000\n"
+                  "run 2.05   # 21 frames: 2.1 s\n"
+                  "expect frame Dial #2 == 1\n"
+                  "expect frame Dial AT 12 2 == 0\n"
+                  "expect text Dial AT 2 20 == \"T=\\x32\"\n"
+                  "expect colour Dial #4 == 0x00FF00\n"
+                  "expect result Dial#2 #4 > 0\n"
+                  "expect offset Dial AT 30 20 == 0 -10\n"
+                  "expect tooltip Dial 27 7 == \"Knob\"\n"
+                  "expect cursor Dial 27 7 == 2\n"
+                  "click Dial#2 27 7\n"
+                  "expect keys == 66042:123\n"
+                  "picture Dial#2 pictures/dial.png\n"
+                  "expect text Dial AT 2 20 != \"T=2\"\n"
+                  "expect colour Dial #4 == 0xFF0000\n"
+                  "expect frame Dial #4 == 1\n"
+                  "expect frame Dial AT 3 3 == 1\n"
+                  "expect position Dial AT 30 20 == 30 11\n"
+                  "expect tooltip Dial 5 5 == \"Knob\"\n"
+                  "expect keys == 66042\n",
+                  GAUGES_DIR),
+              1);
+    const fs::path picture = dir_ / "out" / "pictures" / "dial.png";
+    EXPECT_TRUE(fs::is_regular_file(picture));
+    EXPECT_EQ(output_, picture.string() + "\n" +  //
+                           at(17) + "expected text != \"T=2\", got \"T=2\"\n" +
+                           at(18) + "expected colour == 0xFF0000, got 0x00FF00\n" +
+                           at(19) + "expected frame == 1, got a text\n" +
+                           at(20) + "expected frame == 1, got no element AT 3 3 in Dial\n" +
+                           at(21) + "expected position == 30 11, got 30 10\n" +
+                           at(22) + "expected tooltip == \"Knob\", got \"Left\"\n" +
+                           at(23) + "expected keys 66042, got 66042:123\n" +
+                           (dir_ / "t.scn").string() + ": 7 of 16 expectations failed\n");
+}
+
+TEST_F(ScenarioRunner, HostErrorStopsTheRunWithFileAndLine) {
+    EXPECT_EQ(run("set latitude 10\npanel missing.cfg\nexpect var latitude == 11\n"), 2);
+    EXPECT_EQ(output_.rfind(at(2), 0), 0u) << output_;
+    EXPECT_NE(output_.find("missing.cfg"), std::string::npos) << output_;
+    EXPECT_EQ(output_.find(at(3)), std::string::npos) << output_;
+}
+
+TEST_F(ScenarioRunner, WorkingFolderAndEnvironmentAreRestoredAfterwards) {
+    const fs::path before = fs::current_path();
+    ASSERT_EQ(std::getenv("SCENARIO_TEST_VARIABLE"), nullptr);
+    EXPECT_EQ(run("env SCENARIO_TEST_VARIABLE ${OUT}/log\nsimroot sim\ninstall absent.so sim\n"), 2);
+    EXPECT_EQ(output_.rfind(at(3) + "no file", 0), 0u) << output_;
+    EXPECT_TRUE(fs::is_directory(dir_ / "out" / "sim"));
+    EXPECT_EQ(fs::current_path(), before);
+    EXPECT_EQ(std::getenv("SCENARIO_TEST_VARIABLE"), nullptr);
+}
+
+TEST_F(ScenarioRunner, UnreadableFileIsAnError) {
+    std::ostringstream out;
+    host::ScenarioOptions options;
+    options.outputDir = dir_ / "out";
+    EXPECT_EQ(host::runScenario(dir_ / "none.scn", options, out), 2);
+    EXPECT_EQ(out.str(), (dir_ / "none.scn").string() + ": cannot read the scenario file\n");
+}
+
+}  // namespace
