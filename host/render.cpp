@@ -1,6 +1,7 @@
 #include "host/render.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -186,10 +187,19 @@ std::string codePageToUtf8(std::string_view text) {
 // The display font the CDU names exists nowhere we can load it from, so its
 // texts are drawn as seven-segment digits (render_segments.h). "Arial Black"
 // becomes DejaVu Sans Bold, any other face DejaVu Sans.
-bool isDisplayFont(const char* name) { return name && std::strcmp(name, "Orva Gauge Font") == 0; }
+// Face names are matched without regard to case, as Windows matches them.
+bool sameFace(const char* name, std::string_view face) {
+    if (!name || std::strlen(name) != face.size()) return false;
+    for (std::size_t i = 0; i < face.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(name[i])) != std::tolower(static_cast<unsigned char>(face[i])))
+            return false;
+    return true;
+}
+
+bool isDisplayFont(const char* name) { return sameFace(name, "Orva Gauge Font"); }
 
 void selectFallbackFont(cairo_t* cr, const TextElement& text) {
-    const bool bold = (text.font_name && std::strcmp(text.font_name, "Arial Black") == 0) || text.font_weight >= 600;
+    const bool bold = sameFace(text.font_name, "Arial Black") || text.font_weight >= 600;
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
                            bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
 }
@@ -360,6 +370,14 @@ void writePicture(Picture& picture, const std::filesystem::path& file) {
 int pictureSide(double extent) { return static_cast<int>(std::ceil(std::clamp(extent, 0.0, MAX_PICTURE_SIDE + 1.0))); }
 
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig, which Cairo asks for its fonts, keeps allocations for the life
+// of the process and loses track of a few of them. Sanitizer builds of every
+// program that draws text would otherwise fail on its exit; leaks of our own
+// are still reported.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
 
 void renderGaugePng(Host&, GaugeInstance& gauge, const std::filesystem::path& file) {
     const Size size = nativeSize(gauge);
