@@ -180,7 +180,9 @@ int frameOf(double value) {
     return static_cast<int>(value);
 }
 
-double finiteOrZero(double v) { return std::isfinite(v) ? v : 0.0; }
+// Offsets reach the renderer as pixels: no NaN or infinity, and no -0 (a
+// lever at rest times a negative scale) to show up in printed values.
+double finiteOrZero(double v) { return std::isfinite(v) ? v + 0.0 : 0.0; }
 
 }  // namespace
 

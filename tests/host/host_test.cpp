@@ -215,6 +215,15 @@ TEST_F(HostTest, ElementsShowWhatCallbacksAndVariablesGive) {
     EXPECT_EQ(text.lastResult, counter + 1);
 }
 
+TEST_F(HostTest, TextIsReadNoFurtherThanItsLength) {
+    Host& h = load();
+    host::ElementState& text = h.gauge("Dial")->elements[3];
+    *sym<int32_t>("fixtureTextOverrun") = 1;  // eight characters and no terminator
+    h.frame();
+    EXPECT_EQ(text.text, "XXXXXXXX");
+    EXPECT_STREQ(reinterpret_cast<TextElement*>(text.element)->last_string, "XXXXXXXX");
+}
+
 TEST_F(HostTest, MovingImageMapsItsBoundsOntoTheImagesTravel) {
     Host& h = load();
     host::ElementState& moving = h.gauge("Dial")->elements[5];
