@@ -1,4 +1,4 @@
-// Reading FS-style panel.cfg files.
+// Reading panel.cfg files.
 //
 // The format is a loose INI dialect. We read the few keys the host acts on
 // and skip everything else, because real panel files carry many keys and
