@@ -1,0 +1,22 @@
+#include "ins/frame/callback_guard.h"
+
+#include "ins/frame/module_state.h"
+#include "ins/unit/code_store.h"
+#include "ins/unit/unit_record.h"
+
+namespace ins {
+
+platform::FaultDecision faultReporter(uint32_t faultCode, const char*) {
+    // The console interrupt is no fault of the callback.
+    if (faultCode == platform::FAULT_CONTROL_C_EXIT) return platform::FaultDecision::Resume;
+    for (UnitRecord& unit : units) storeCode(unit, kCodeSevere, 9, 0);
+    // Every CDU instance redraws its right display, which shows the code in TEST.
+    for (UnitRecord& unit : units) {
+        for (int32_t& count : unit.rightDisplay.changeCount) ++count;
+    }
+    // The units stay frozen until one is switched on again.
+    unitsRunning = 0;
+    return platform::FaultDecision::Abandon;
+}
+
+}  // namespace ins

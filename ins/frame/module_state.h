@@ -1,0 +1,33 @@
+// Module-wide state of the navigation-unit module: what the host handed over
+// and the flags of start-up, scheduling and shutdown. Static, zero at load.
+#pragma once
+
+#include <cstdint>
+
+#include "panel/panel.h"
+
+namespace ins {
+
+// The module's ImportTable, which the host fills with its service table
+// after loading the module. The process entry points this at the export;
+// until then, and in a program that has no host, there are no services.
+extern ImportTableRecord* moduleImports;
+
+// The host's panel-function table, or null.
+inline PanelServices* hostPanels() {
+    return moduleImports != nullptr ? static_cast<PanelServices*>(moduleImports->services.pointer) : nullptr;
+}
+
+// The module's own instance handle, kept at process attach.
+extern void* moduleInstance;
+
+// The Config gauge's one-time start-up has run.
+extern int32_t moduleInitDone;
+
+// The units are being stepped by the scheduler.
+extern int32_t unitsRunning;
+
+// Round-robin phase of the scheduler, 0..5.
+extern int32_t stepPhase;
+
+}  // namespace ins

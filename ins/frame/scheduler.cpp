@@ -1,0 +1,68 @@
+#include "ins/frame/scheduler.h"
+
+#include "ins/frame/module_state.h"
+#include "ins/unit/code_store.h"
+#include "ins/unit/unit_record.h"
+#include "platform/clock.h"
+
+namespace ins {
+namespace {
+
+constexpr int32_t kPhaseCount = 6;
+
+// A unit whose MSU is not on the panel does not get its phase: the round
+// closes early, so the units that are there come round more often. Unit 1
+// always keeps its phase (its step returns at once without its MSU), and
+// unit 3 is never reached without unit 2.
+void advanceStepPhase() {
+    ++stepPhase;
+    if ((stepPhase == 2 && units[1].msuConnected == 0) || (stepPhase == 4 && units[2].msuConnected == 0) ||
+        stepPhase == kPhaseCount) {
+        stepPhase = 0;
+    }
+}
+
+}  // namespace
+
+int32_t unitForPhase(int32_t phase) {
+    switch (phase) {
+    case 0: return 1;
+    case 2: return 2;
+    case 4: return 3;
+    default: return 0;
+    }
+}
+
+int32_t schedulerTick() {
+    if (unitsRunning == 0) return 0;
+    const int32_t unit = unitForPhase(stepPhase);
+    // The unit step of `unit` joins here, before the phase moves on.
+    advanceStepPhase();
+    return unit;
+}
+
+void startModule() {
+    if (moduleInitDone != 0) return;
+    // Opening the shared-memory block joins here, first.
+    moduleInitDone = 1;
+    // Taking the state-file name from the Config parameter and loading the
+    // state file into the three units join here.
+}
+
+void stopUnits() {
+    if (unitsRunning == 0) return;
+    unitsRunning = 0;
+    // The pause goes through the platform, so that a host running on virtual
+    // time advances its clocks instead of blocking.
+    platform::sleepMs(500);
+    for (UnitRecord& unit : units) clearAllCodes(unit);
+}
+
+void shutdownModule() {
+    stopUnits();
+    // Then, joining here in this order: closing the powered period of units
+    // 1, 2, 3, then their NAV periods, saving the state file and closing the
+    // shared-memory block.
+}
+
+}  // namespace ins

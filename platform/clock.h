@@ -1,0 +1,37 @@
+// The clocks a module reads, and waiting.
+//
+// Each answer comes from the host program's HostServices table when the host
+// exports one (so that a host running on virtual time owns every clock and a
+// wait advances that time instead of blocking), and from the operating system
+// otherwise, entry by entry.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/host_services.h"
+
+namespace platform {
+
+// The host's table, looked up once; null when the host exports none or one of
+// another layout.
+const HostServices* hostServices();
+
+// Calendar clock in whole seconds since 1970.
+int64_t wallClockSeconds();
+
+// Milliseconds since some start, wrapping at 2^32.
+uint32_t tickCountMs();
+
+// High-resolution counter and its ticks per second.
+int64_t performanceCounter();
+int64_t performanceFrequency();
+
+// Local time with milliseconds.
+void localTime(HostLocalTime* out);
+
+void sleepMs(uint32_t milliseconds);
+
+// True and *seed set when the host gives a seed for the random sources.
+bool hostRandomSeed(uint32_t* seed);
+
+}  // namespace platform

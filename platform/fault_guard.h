@@ -1,0 +1,65 @@
+// Running a piece of module code so that a fault inside it cannot take the
+// simulator down.
+//
+// A guarded body may raise a hardware fault (bad memory access, integer
+// division by zero, illegal instruction, a floating-point trap) or throw a
+// C++ exception. The guard catches either, names it by its Windows exception
+// code (the codes the module's fault handling is written against, on every
+// target) and asks the caller's reporter what to do:
+//   - Resume: execution goes on where the fault happened. Honoured for an
+//     interrupt or a fault that software raised; a hardware fault would only
+//     happen again and a C++ exception has already left the body, so for
+//     those the body is abandoned all the same.
+//   - Abandon: the rest of the body is skipped and the guard returns.
+//
+// Abandoning jumps past the body's frames without running their destructors,
+// so guarded bodies keep their state in static storage, as the modules do.
+// A local that the body assigns and the caller reads after an abandon must be
+// volatile. Guards nest; the innermost one handles a fault. Faults are caught
+// on the thread that runs the guard, including inside functions the body
+// calls (host services too).
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+namespace platform {
+
+enum : uint32_t {
+    FAULT_ACCESS_VIOLATION = 0xC0000005u,
+    FAULT_IN_PAGE_ERROR = 0xC0000006u,
+    FAULT_ILLEGAL_INSTRUCTION = 0xC000001Du,
+    FAULT_FLT_DENORMAL_OPERAND = 0xC000008Du,
+    FAULT_FLT_DIVIDE_BY_ZERO = 0xC000008Eu,
+    FAULT_FLT_INEXACT_RESULT = 0xC000008Fu,
+    FAULT_FLT_INVALID_OPERATION = 0xC0000090u,
+    FAULT_FLT_OVERFLOW = 0xC0000091u,
+    FAULT_FLT_UNDERFLOW = 0xC0000093u,
+    FAULT_INT_DIVIDE_BY_ZERO = 0xC0000094u,
+    FAULT_INT_OVERFLOW = 0xC0000095u,
+    FAULT_DATATYPE_MISALIGNMENT = 0x80000002u,
+    FAULT_CONTROL_C_EXIT = 0xC000013Au,
+    FAULT_CPP_EXCEPTION = 0xE06D7363u,
+};
+
+enum class FaultDecision : int32_t { Resume, Abandon };
+
+// Called on the faulting thread, while the fault is being handled: keep it
+// short and do not allocate.
+using FaultReporter = FaultDecision (*)(uint32_t faultCode, const char* name);
+
+using GuardedBody = void (*)(void* context);
+
+// Runs body(context). True when the body ran to its end (faults it resumed
+// from included), false when it was abandoned.
+bool runGuarded(GuardedBody body, void* context, const char* name, FaultReporter reporter);
+
+// The same for any callable.
+template <typename Body>
+bool runGuarded(const char* name, FaultReporter reporter, Body&& body) {
+    using Callable = std::remove_reference_t<Body>;
+    return runGuarded([](void* context) { (*static_cast<Callable*>(context))(); },
+                      const_cast<void*>(static_cast<const void*>(&body)), name, reporter);
+}
+
+}  // namespace platform

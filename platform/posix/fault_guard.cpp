@@ -1,0 +1,156 @@
+// Fault guard on POSIX: signal handlers and sigsetjmp/siglongjmp.
+//
+// The handlers are installed once, at the first guarded call, for the
+// signals a fault raises plus SIGINT (the console interrupt, which a guarded
+// body resumes from). A signal that arrives on a thread with no guard running
+// goes on to whatever handler was there before, so the process behaves as it
+// would without the module.
+#include "platform/fault_guard.h"
+
+#include <pthread.h>
+#include <setjmp.h>
+#include <signal.h>
+
+#include <atomic>
+#include <cstddef>
+
+namespace platform {
+namespace {
+
+struct GuardFrame {
+    sigjmp_buf jump;
+    const char* name;
+    FaultReporter reporter;
+    GuardFrame* outer;
+};
+
+// Read from the signal handler: initial-exec keeps the access a plain load,
+// with no lazy allocation inside the handler.
+thread_local GuardFrame* innermost __attribute__((tls_model("initial-exec"))) = nullptr;
+
+constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGINT};
+constexpr std::size_t kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
+struct sigaction previousActions[kSignalCount];
+std::atomic<bool> handlersInstalled{false};
+
+// A body that runs away with the stack faults where no stack is left for the
+// handler; an alternate stack lets the guard catch that too. The first
+// guarding thread without one of its own gets this one.
+alignas(16) char alternateStack[64 * 1024];
+std::atomic<bool> alternateStackTaken{false};
+
+uint32_t faultCodeFor(int signal, const siginfo_t* info) {
+    switch (signal) {
+    case SIGSEGV:
+        return FAULT_ACCESS_VIOLATION;
+    case SIGBUS:
+        return info->si_code == BUS_ADRALN ? FAULT_DATATYPE_MISALIGNMENT : FAULT_IN_PAGE_ERROR;
+    case SIGILL:
+        return FAULT_ILLEGAL_INSTRUCTION;
+    case SIGINT:
+        return FAULT_CONTROL_C_EXIT;
+    case SIGFPE:
+        switch (info->si_code) {
+        case FPE_INTDIV: return FAULT_INT_DIVIDE_BY_ZERO;
+        case FPE_INTOVF: return FAULT_INT_OVERFLOW;
+        case FPE_FLTDIV: return FAULT_FLT_DIVIDE_BY_ZERO;
+        case FPE_FLTOVF: return FAULT_FLT_OVERFLOW;
+        case FPE_FLTUND: return FAULT_FLT_UNDERFLOW;
+        case FPE_FLTRES: return FAULT_FLT_INEXACT_RESULT;
+        default: return FAULT_FLT_INVALID_OPERATION;
+        }
+    default:
+        return FAULT_ACCESS_VIOLATION;
+    }
+}
+
+std::size_t signalIndex(int signal) {
+    for (std::size_t i = 0; i < kSignalCount; ++i) {
+        if (kSignals[i] == signal) return i;
+    }
+    return 0;
+}
+
+// Returning from the handler of a hardware fault runs the faulting
+// instruction again; only a signal that software sent can be resumed.
+bool resumable(int signal, const siginfo_t* info) { return signal == SIGINT || info->si_code <= 0; }
+
+// Hands a signal that is not ours to the handler that was installed before.
+void chainToPrevious(int signal, siginfo_t* info, void* context) {
+    const struct sigaction& previous = previousActions[signalIndex(signal)];
+    if (previous.sa_flags & SA_SIGINFO) {
+        if (previous.sa_sigaction != nullptr) previous.sa_sigaction(signal, info, context);
+        return;
+    }
+    if (previous.sa_handler == SIG_IGN) return;
+    if (previous.sa_handler == SIG_DFL) {
+        // Every one of these signals terminates by default: restore that and
+        // let it happen, once this handler returns (the signal is blocked
+        // until then) or when the faulting instruction runs again.
+        sigaction(signal, &previous, nullptr);
+        raise(signal);
+        return;
+    }
+    previous.sa_handler(signal);
+}
+
+void onSignal(int signal, siginfo_t* info, void* context) {
+    GuardFrame* frame = innermost;
+    if (frame == nullptr) {
+        chainToPrevious(signal, info, context);
+        return;
+    }
+    const FaultDecision decision = frame->reporter(faultCodeFor(signal, info), frame->name);
+    if (decision == FaultDecision::Resume && resumable(signal, info)) return;
+    siglongjmp(frame->jump, 1);
+}
+
+void installHandlers() {
+    if (handlersInstalled.exchange(true)) return;
+    struct sigaction action = {};
+    action.sa_sigaction = onSignal;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &action, &previousActions[i]);
+}
+
+void provideAlternateStack() {
+    stack_t current = {};
+    if (sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE)) return;
+    if (alternateStackTaken.exchange(true)) return;
+    stack_t ours = {};
+    ours.ss_sp = alternateStack;
+    ours.ss_size = sizeof(alternateStack);
+    sigaltstack(&ours, nullptr);
+}
+
+}  // namespace
+
+bool runGuarded(GuardedBody body, void* context, const char* name, FaultReporter reporter) {
+    installHandlers();
+    provideAlternateStack();
+    GuardFrame frame;
+    frame.name = name;
+    frame.reporter = reporter;
+    frame.outer = innermost;
+    // The saved signal mask matters: the jump leaves a handler in which the
+    // caught signal is still blocked.
+    if (sigsetjmp(frame.jump, 1) != 0) {
+        innermost = frame.outer;
+        return false;
+    }
+    innermost = &frame;
+    try {
+        body(context);
+    } catch (...) {
+        // The exception has already unwound the body, so there is nothing to
+        // resume: whatever the reporter decides, the body ends here.
+        innermost = frame.outer;
+        reporter(FAULT_CPP_EXCEPTION, name);
+        return false;
+    }
+    innermost = frame.outer;
+    return true;
+}
+
+}  // namespace platform
