@@ -260,7 +260,7 @@ bool compareNumbers(double actual, const Comparison& c, double expected) {
     double tolerance = c.tolerance.value_or(0.0);
     switch (c.op) {
         case Op::Eq: return std::fabs(actual - expected) <= tolerance;
-        case Op::Ne: return std::fabs(actual - expected) > tolerance;
+        case Op::Ne: return !(std::fabs(actual - expected) <= tolerance);  // NaN differs from everything
         case Op::Lt: return actual < expected;
         case Op::Gt: return actual > expected;
         case Op::Le: return actual <= expected;
@@ -400,18 +400,9 @@ void runPanel(Runner& r, const Step& s) {
     host.loadPanel(r.baseDir / s.name);
 }
 
-void runOpen(Runner& r, const Step& s) {
-    theWindow(r, s.integer);
-    theHost(r).openWindow(int(s.integer));
-}
-void runClose(Runner& r, const Step& s) {
-    theWindow(r, s.integer);
-    theHost(r).closeWindow(int(s.integer));
-}
-void runToggle(Runner& r, const Step& s) {
-    theWindow(r, s.integer);
-    theHost(r).toggleWindow(int(s.integer));
-}
+void runOpen(Runner& r, const Step& s) { theHost(r).openWindow(int(s.integer)); }
+void runClose(Runner& r, const Step& s) { theHost(r).closeWindow(int(s.integer)); }
+void runToggle(Runner& r, const Step& s) { theHost(r).toggleWindow(int(s.integer)); }
 void runUnload(Runner& r, const Step&) {
     Host& host = theHost(r);
     if (!host.panelLoaded()) throw HostError("no panel is loaded");
@@ -424,10 +415,7 @@ void runSet(Runner& r, const Step& s) {
 }
 void runSetToken(Runner& r, const Step& s) { theHost(r).aircraft().setToken(int(s.integer), s.number); }
 
-void runMouse(Runner& r, const Step& s) {
-    Host& host = theHost(r);
-    host.mouse(theGauge(r, s.gauge), s.x, s.y, s.flags);
-}
+void runMouse(Runner& r, const Step& s) { theHost(r).mouse(theGauge(r, s.gauge), s.x, s.y, s.flags); }
 
 void runSeconds(Runner& r, const Step& s) { theHost(r).runFor(s.number); }
 void runFrames(Runner& r, const Step& s) {
