@@ -1,0 +1,90 @@
+#include "tools/artkit/art.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace artkit {
+namespace fs = std::filesystem;
+namespace {
+
+bool fail(const std::string& message) {
+    std::fprintf(stderr, "artkit: %s\n", message.c_str());
+    return false;
+}
+
+bool checkTable(std::span<const ArtPiece> pieces) {
+    std::set<int> seen;
+    for (const ArtPiece& p : pieces) {
+        if (p.resource <= 0 || p.resource > 0xffff)
+            return fail("resource number " + std::to_string(p.resource) + " is outside 1..65535");
+        if (p.width <= 0 || p.height <= 0)
+            return fail("resource " + std::to_string(p.resource) + " has no pixels");
+        if (!seen.insert(p.resource).second)
+            return fail("resource " + std::to_string(p.resource) + " is drawn twice");
+    }
+    return true;
+}
+
+bool clearOldBitmaps(const fs::path& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return fail("cannot create " + dir.string() + ": " + ec.message());
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec)) {
+        if (entry.path().extension() == ".bmp") fs::remove(entry.path(), ec);
+        if (ec) return fail("cannot remove " + entry.path().string() + ": " + ec.message());
+    }
+    if (ec) return fail("cannot list " + dir.string() + ": " + ec.message());
+    return true;
+}
+
+bool writeFile(const fs::path& file, const std::vector<unsigned char>& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) return fail("cannot write " + file.string());
+    return true;
+}
+
+bool drawPiece(const ArtPiece& piece, const fs::path& dir) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, piece.width, piece.height);
+    cairo_t* cr = cairo_create(surface);
+    piece.draw(cr, piece.width, piece.height);
+    const cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    bool ok = status == CAIRO_STATUS_SUCCESS;
+    if (!ok) {
+        fail("drawing resource " + std::to_string(piece.resource) + " failed: " + cairo_status_to_string(status));
+    } else {
+        const std::vector<unsigned char> bmp =
+            encodeBmp(cairo_image_surface_get_data(surface), piece.width, piece.height,
+                      cairo_image_surface_get_stride(surface), piece.format);
+        ok = writeFile(dir / (std::to_string(piece.resource) + ".bmp"), bmp);
+    }
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
+}  // namespace
+
+int generateArt(int argc, char** argv, std::span<const ArtPiece> pieces) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTDIR\n", argc > 0 ? argv[0] : "art");
+        return 2;
+    }
+    const fs::path dir = argv[1];
+    if (!checkTable(pieces) || !clearOldBitmaps(dir)) return 1;
+    for (const ArtPiece& piece : pieces)
+        if (!drawPiece(piece, dir)) return 1;
+    // Font and cache memory of Cairo's libraries is given back so that a
+    // leak checker sees only our own.
+    cairo_debug_reset_static_data();
+    return 0;
+}
+
+}  // namespace artkit

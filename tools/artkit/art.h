@@ -1,0 +1,31 @@
+// The frame of a module's art generator: a table of bitmaps, each drawn by
+// code with Cairo, written as OUTDIR/<resource number>.bmp.
+//
+//   int main(int argc, char** argv) { return artkit::generateArt(argc, argv, MY_PIECES); }
+#pragma once
+
+#include <cairo.h>
+
+#include <span>
+
+#include "tools/artkit/bmp.h"
+
+namespace artkit {
+
+// Draws one bitmap on a cleared (fully transparent) surface of its size.
+using DrawRoutine = void (*)(cairo_t* cr, int width, int height);
+
+struct ArtPiece {
+    int resource;
+    int width;
+    int height;
+    BmpFormat format;
+    DrawRoutine draw;
+};
+
+// Command line: OUTDIR. Creates OUTDIR, removes the BMP files a previous run
+// left there (so a dropped resource does not linger) and writes one file per
+// piece. Returns the process exit status; failures get one line on stderr.
+int generateArt(int argc, char** argv, std::span<const ArtPiece> pieces);
+
+}  // namespace artkit
