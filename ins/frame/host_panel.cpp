@@ -45,8 +45,13 @@ void sendKeyEvent(int32_t eventId, int32_t value) {
 
 FLOAT64 lookupVariable(int32_t token) {
     VariableRecord record = {token, 0, 0.0};
-    if (auto service = hostService<VariableLookupService>(SLOT_LOOKUP_VARIABLE)) service(&record);
+    lookupVariable(record);
     return record.value;
+}
+
+void lookupVariable(VariableRecord& record) {
+    record.value = 0.0;
+    if (auto service = hostService<VariableLookupService>(SLOT_LOOKUP_VARIABLE)) service(&record);
 }
 
 }  // namespace ins

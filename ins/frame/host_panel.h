@@ -29,4 +29,8 @@ void sendKeyEvent(int32_t eventId, int32_t value);
 // The current value of a host variable.
 FLOAT64 lookupVariable(int32_t token);
 
+// Fills a module-wide variable record with the current value of its token
+// (0 without a host).
+void lookupVariable(VariableRecord& record);
+
 }  // namespace ins
