@@ -30,4 +30,8 @@ extern int32_t unitsRunning;
 // Round-robin phase of the scheduler, 0..5.
 extern int32_t stepPhase;
 
+// Unit 3's battery is paralleled to unit 1's (the BatParallel switch): unit 3
+// is held without supply and unit 1 draws on both batteries.
+extern int32_t batteryParallel;
+
 }  // namespace ins

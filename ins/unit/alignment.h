@@ -1,0 +1,24 @@
+// Warm-up and alignment of a navigation unit: the per-step work of the
+// STANDBY and ALIGN modes, and the immediate alignment that shortens both for
+// every unit.
+#pragma once
+
+#include <cstdint>
+
+#include "ins/unit/unit_record.h"
+
+namespace ins {
+
+// STANDBY in the unit step: ends the warm-up when its time has come, and moves
+// on to ALIGN when the knob is already further on.
+void advanceStandby(UnitRecord& unit);
+
+// Moves the alignment from stage to stage as the status number falls, and
+// takes the unit into NAV when the alignment is complete.
+void advanceAlignment(UnitRecord& unit);
+
+// The MSU's hidden "Immediate Alignment" area: fast status rates for every
+// unit until a unit next enters STANDBY, and every warm-up over now.
+void immediateAlignment();
+
+}  // namespace ins
