@@ -3,17 +3,27 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <climits>
+#include <cstdio>
 #include <cstring>
-#include <string>
 
 namespace platform {
 namespace {
 
-std::string fileName(const char* name) { return std::string(name) + ".so"; }
+// The modules call these from gauge callbacks (the throttle gauge looks its
+// sound library up at every update), so they work in fixed buffers and never
+// allocate.
+constexpr std::size_t kPathLength = PATH_MAX;
+
+// NAME.so, optionally behind a prefix; false when it does not fit.
+bool fileName(char (&out)[kPathLength], const char* prefix, const char* name) {
+    const int written = std::snprintf(out, sizeof out, "%s%s.so", prefix, name);
+    return written > 0 && static_cast<std::size_t>(written) < sizeof out;
+}
 
 struct SearchByBaseName {
-    std::string wanted;
-    std::string found;
+    const char* wanted;
+    const char* found;  // points into the loader's own list
 };
 
 int matchBaseName(struct dl_phdr_info* info, size_t, void* data) {
@@ -22,7 +32,7 @@ int matchBaseName(struct dl_phdr_info* info, size_t, void* data) {
     if (path == nullptr || *path == '\0') return 0;
     const char* slash = std::strrchr(path, '/');
     const char* base = slash ? slash + 1 : path;
-    if (search->wanted == base) {
+    if (std::strcmp(search->wanted, base) == 0) {
         search->found = path;
         return 1;
     }
@@ -32,17 +42,22 @@ int matchBaseName(struct dl_phdr_info* info, size_t, void* data) {
 }  // namespace
 
 LibraryHandle loadLibrary(const char* name) {
-    const std::string file = fileName(name);
+    char file[kPathLength];
     // The simulator's folder first, as the Windows loader searches it.
-    if (void* handle = dlopen(("./" + file).c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
-    return dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (fileName(file, "./", name)) {
+        if (void* handle = dlopen(file, RTLD_NOW | RTLD_LOCAL)) return handle;
+    }
+    if (!fileName(file, "", name)) return nullptr;
+    return dlopen(file, RTLD_NOW | RTLD_LOCAL);
 }
 
 LibraryHandle findLoadedLibrary(const char* name) {
-    SearchByBaseName search{fileName(name), {}};
+    char file[kPathLength];
+    if (!fileName(file, "", name)) return nullptr;
+    SearchByBaseName search{file, nullptr};
     dl_iterate_phdr(matchBaseName, &search);
-    if (search.found.empty()) return nullptr;
-    void* handle = dlopen(search.found.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (search.found == nullptr) return nullptr;
+    void* handle = dlopen(search.found, RTLD_NOW | RTLD_NOLOAD);
     // RTLD_NOLOAD still counts a reference; give it back so that the caller
     // holds none, as with a module-handle lookup on Windows.
     if (handle != nullptr) dlclose(handle);
