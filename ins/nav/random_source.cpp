@@ -1,0 +1,37 @@
+#include "ins/nav/random_source.h"
+
+#include <random>
+
+#include "platform/clock.h"
+
+namespace ins {
+namespace {
+
+// Static and fixed-size: no allocation, and the same sequence on every
+// target for the same seed.
+std::mt19937 generator;
+bool seeded = false;
+
+uint32_t draw() {
+    if (!seeded) {
+        uint32_t seed = 0;
+        if (!platform::hostRandomSeed(&seed))
+            seed = static_cast<uint32_t>(platform::wallClockSeconds()) ^
+                   static_cast<uint32_t>(platform::performanceCounter());
+        seedRandomSources(seed);
+    }
+    return static_cast<uint32_t>(generator());
+}
+
+}  // namespace
+
+void seedRandomSources(uint32_t seed) {
+    generator.seed(seed);
+    seeded = true;
+}
+
+int32_t randomThousand() { return static_cast<int32_t>(draw() % 1000u); }
+
+double randomFraction() { return static_cast<double>(draw() % 1000u + 1u) * 0.001; }
+
+}  // namespace ins
