@@ -1,8 +1,11 @@
 #include "ins/frame/scheduler.h"
 
 #include "ins/frame/module_state.h"
+#include "ins/nav/error_model.h"
 #include "ins/unit/code_store.h"
+#include "ins/unit/power.h"
 #include "ins/unit/unit_record.h"
+#include "ins/unit/unit_step.h"
 #include "platform/clock.h"
 
 namespace ins {
@@ -36,7 +39,7 @@ int32_t unitForPhase(int32_t phase) {
 int32_t schedulerTick() {
     if (unitsRunning == 0) return 0;
     const int32_t unit = unitForPhase(stepPhase);
-    // The unit step of `unit` joins here, before the phase moves on.
+    if (UnitRecord* record = unitByNumber(unit)) unitStep(*record);
     advanceStepPhase();
     return unit;
 }
@@ -47,6 +50,15 @@ void startModule() {
     moduleInitDone = 1;
     // Taking the state-file name from the Config parameter and loading the
     // state file into the three units join here.
+}
+
+void startUnits() {
+    if (unitsRunning == 0) {
+        // Setting the CDU display colour table joins here, first.
+        initUnitNumbers();
+        drawDriftPattern();
+    }
+    unitsRunning = 1;
 }
 
 void stopUnits() {
@@ -60,9 +72,10 @@ void stopUnits() {
 
 void shutdownModule() {
     stopUnits();
-    // Then, joining here in this order: closing the powered period of units
-    // 1, 2, 3, then their NAV periods, saving the state file and closing the
-    // shared-memory block.
+    for (UnitRecord& unit : units) closePoweredPeriod(unit);
+    for (UnitRecord& unit : units) closeNavPeriod(unit);
+    // Saving the state file and then closing the shared-memory block join
+    // here.
 }
 
 }  // namespace ins

@@ -19,6 +19,10 @@ int32_t schedulerTick();
 // nothing.
 void startModule();
 
+// The module-wide start at the first power-on of a unit while the units are
+// stopped; from then on the scheduler steps them.
+void startUnits();
+
 // Stops the stepping and clears every unit's codes, if the units are running.
 void stopUnits();
 

@@ -30,8 +30,9 @@ extern const ModeEntry modeTable[5];
 // both for the current mode. A move that would leave the table does nothing.
 void stepMode(UnitRecord& unit, int32_t delta);
 
-// One stepMode straight to the target: only the current mode's exit check
-// and the target's entry run, whatever lies between.
+// Brings the mode to the knob. Downwards in one stepMode: only the current
+// mode's exit check and the target's entry run, whatever lies between.
+// Upwards one mode at a time, stopping at the first refusal.
 void goToKnobPosition(UnitRecord& unit, int32_t target);
 
 // One click on the knob, direction +1 (clockwise) or -1.

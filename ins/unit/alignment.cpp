@@ -1,0 +1,130 @@
+#include "ins/unit/alignment.h"
+
+#include "ins/nav/error_model.h"
+#include "ins/nav/geodesy.h"
+#include "ins/unit/code_store.h"
+#include "ins/unit/mode_selector.h"
+
+namespace ins {
+namespace {
+
+constexpr int32_t kNavReadyStatus = 5;
+constexpr int32_t kPositionNeededStatus = 6;
+constexpr int32_t kUpdatableQuality = 4;
+
+// The entered latitude must lie within 3 nm of the true one, and inside the
+// latitudes where the unit can align.
+constexpr double kEnteredLatitudeToleranceNm = 3.0;
+constexpr double kAlignableLatitude = 80.0;
+
+// The status each unit's alignment last acted on (index unit number - 1).
+// The stage machine acts once per status change.
+int32_t lastSeenStatus[kUnitCount] = {};
+
+// Without an inserted position the alignment cannot pass status 6; with one
+// it runs until the unit navigates.
+bool stageMachineMayRun(const UnitRecord& unit) {
+    if (unit.positionEntered == 1) return unit.navigating == 0;
+    return unit.alignStatus > kPositionNeededStatus;
+}
+
+void enterNavFromAlignment(UnitRecord& unit) {
+    if (unit.mode == kModeNav) {
+        // Choosing the mix scenario joins here.
+        return;
+    }
+    stepMode(unit, 1);
+}
+
+void checkEnteredLatitude(UnitRecord& unit) {
+    if (unit.mode != kModeAlign || unit.positionEntered != 1) return;
+    // The last-position check (unless it ran for this insert) and the check
+    // that the aligning units agree join here.
+    const GeoPoint entered = unit.inertialPosition;
+    const GeoPoint trueLatitude = {unit.trueLatitude, entered.longitude};
+    if (greatCircleDistance(trueLatitude, entered) > kEnteredLatitudeToleranceNm ||
+        entered.latitude > kAlignableLatitude || entered.latitude < -kAlignableLatitude) {
+        storeCode(unit, kCodeActive, 4, 45);
+        // Arming the faulty-unit injection for code 4-45 joins here.
+    }
+}
+
+// NAV READY: the error the crew inserted becomes the unit's initial error.
+void reachNavReady(UnitRecord& unit) {
+    unit.initialError[0] = unit.inertialPosition.latitude - unit.trueLatitude;
+    unit.initialError[1] = unit.inertialPosition.longitude - unit.trueLongitude;
+    unit.appliedCorrection[0] = 0.0;
+    unit.appliedCorrection[1] = 0.0;
+    unit.waypoints[0] = unit.inertialPosition;
+    unit.navReadyLamp = 1;
+    if (unit.knobPosition >= kModeNav) {
+        // The unit goes on to NAV by itself; the lamp only flashes.
+        unit.navQuality = kUpdatableQuality;
+        unit.navReadyFlashStart = unit.wallClock;
+    }
+    selectScenario(unit, kScenarioAlign50);
+}
+
+void actOnNewStatus(UnitRecord& unit) {
+    const int32_t status = unit.alignStatus;
+    switch (unit.scenario) {
+    case kScenarioAlign9:
+        if (status != 8) break;
+        if (unit.knobPosition == kModeAlign) {
+            // The CDU's BATTERY light is tested for 10 s.
+            unit.batteryTestLamp = 1;
+            unit.batteryTestStart = unit.simSeconds;
+        }
+        selectScenario(unit, kScenarioAlign8);
+        break;
+    case kScenarioAlign8:
+        if (status == 7) selectScenario(unit, kScenarioAlign7);
+        break;
+    case kScenarioAlign7:
+        if (status != kPositionNeededStatus || unit.positionEntered != 1) break;
+        checkEnteredLatitude(unit);
+        selectScenario(unit, kScenarioAlign6);
+        [[fallthrough]];
+    case kScenarioAlign6:
+        if (status == kNavReadyStatus) reachNavReady(unit);
+        break;
+    case kScenarioAlign50:
+        unit.storedPosition = unit.inertialPosition;
+        if (status != 0) break;
+        unit.navigating = 1;
+        if (unit.knobPosition == kModeNav) enterNavFromAlignment(unit);
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+void advanceStandby(UnitRecord& unit) {
+    if (unit.warmUpDone == 0 && unit.simSeconds >= unit.warmUpDeadline) {
+        unit.warmUpDone = 1;
+        unit.warmUpDeadline = 0;
+    }
+    // The knob is already further on: ALIGN follows the warm-up at once.
+    if (unit.warmUpDone == 1 && unit.knobPosition > kModeStandby) stepMode(unit, 1);
+}
+
+void advanceAlignment(UnitRecord& unit) {
+    if (unit.unitNumber < 1 || unit.unitNumber > kUnitCount || !stageMachineMayRun(unit)) return;
+    int32_t& lastSeen = lastSeenStatus[unit.unitNumber - 1];
+    if (unit.alignStatus != lastSeen) {
+        lastSeen = unit.alignStatus;
+        actOnNewStatus(unit);
+    }
+    // With the status unchanged, going on to NAV when the aircraft has moved
+    // since ALIGN was entered (past NAV READY, knob at NAV) joins here with
+    // the motion test.
+}
+
+void immediateAlignment() {
+    setFastAlignmentRates();
+    for (UnitRecord& unit : units) unit.warmUpDeadline = unit.simSeconds;
+}
+
+}  // namespace ins

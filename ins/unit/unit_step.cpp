@@ -1,0 +1,288 @@
+#include "ins/unit/unit_step.h"
+
+#include "ins/nav/error_model.h"
+#include "ins/nav/flight_data.h"
+#include "ins/nav/geodesy.h"
+#include "ins/nav/random_source.h"
+#include "ins/unit/alignment.h"
+#include "ins/unit/code_store.h"
+#include "ins/unit/mode_selector.h"
+#include "ins/unit/monitors.h"
+#include "ins/unit/power.h"
+#include "platform/clock.h"
+
+namespace ins {
+
+int32_t broadcastKeyRequest = 0;
+
+namespace {
+
+constexpr int32_t kNavReadyStatus = 5;
+constexpr int32_t kUpdatableQuality = 4;
+constexpr int32_t kPureInertialQuality = 5;
+constexpr int32_t kBatteryTestSeconds = 10;
+constexpr int32_t kInsertCheckDelaySeconds = 6;
+constexpr int32_t kFailureShutdownDelaySeconds = 120;
+
+// --- Timers ------------------------------------------------------------------
+
+void batteryTestTimer(UnitRecord& unit) {
+    if (unit.batteryTestLamp == 0 || unit.simSeconds - unit.batteryTestStart < kBatteryTestSeconds) return;
+    unit.batteryTestLamp = 0;
+    unit.batteryTestStart = 0;
+}
+
+void navReadyFlashTimer(UnitRecord& unit) {
+    if (unit.navReadyFlashStart == 0 || unit.wallClock - unit.navReadyFlashStart < 1) return;
+    unit.navReadyFlashStart = 0;
+    unit.navReadyLamp = 0;
+}
+
+void alertBlinkTimer(UnitRecord& unit) {
+    if (unit.alertBlinkOn == 0 || unit.wallClock == unit.alertBlinkTime) return;
+    unit.alertBlinkTime = unit.wallClock;
+    unit.alertLamp = unit.alertLamp == 0 ? 1 : 0;
+}
+
+void fromToBlinkTimer(UnitRecord& unit) {
+    FromToRecord& fromTo = unit.fromTo;
+    if (fromTo.blinkOn == 0 || unit.wallClock == fromTo.blinkTime) return;
+    fromTo.blinkPhase = fromTo.blinkPhase == 0 ? 1 : 0;
+    if (fromTo.flags[0] != 0 && unit.wallClock - fromTo.blinkStepTime > 1) {
+        fromTo.blinkStepTime = unit.wallClock;
+        // Stepping on to the next leg joins here.
+    }
+    fromTo.blinkTime = unit.wallClock;
+}
+
+// The mode catches up with a knob turned down at least three seconds ago.
+void knobDownTimer(UnitRecord& unit) {
+    if (unit.knobDownDeadline == 0 || unit.wallClock < unit.knobDownDeadline) return;
+    unit.knobDownDeadline = 0;
+    goToKnobPosition(unit, unit.knobPosition);
+}
+
+// Still moving 15 s after the ground-movement code: the unit is faulty.
+void motionRecheckTimer(UnitRecord& unit) {
+    if (unit.motionRecheckTime == 0 || unit.wallClock < unit.motionRecheckTime) return;
+    if (unit.measuredGroundSpeed != 0.0) {
+        storeCode(unit, kCodeActive, 2, 63);
+        // Arming the faulty-unit injection for code 2-63 joins here.
+    }
+    unit.motionRecheckTime = 0;
+}
+
+void positionInsertTimer(UnitRecord& unit) {
+    if (unit.positionInsertTime == 0 || unit.simSeconds - unit.positionInsertTime < kInsertCheckDelaySeconds) return;
+    unit.positionInsertTime = 0;
+    // The last-position check, unless it already ran for this insert, joins
+    // here.
+}
+
+// The fault timers below fire only in NAV; elsewhere they wait.
+bool inNav(const UnitRecord& unit) { return unit.mode == kModeNav; }
+
+void unitFailureTimer(UnitRecord& unit) {
+    if (!inNav(unit) || unit.unitFailureTime == 0 || unit.simSeconds < unit.unitFailureTime) return;
+    storeCode(unit, kCodeActive, 1, 38);
+    unit.unitFailureTime = 0;
+    unit.shutdownTime = unit.simSeconds + kFailureShutdownDelaySeconds;
+}
+
+// Two minutes after its failure code the unit dies, and stays dead until it
+// is repaired on the ground.
+void failureShutdownTimer(UnitRecord& unit) {
+    if (!inNav(unit) || unit.unitFailureTime != 0 || unit.shutdownTime == 0 || unit.simSeconds < unit.shutdownTime)
+        return;
+    if (unit.supplyState != -1) {
+        stepDownToOff(unit);
+        unit.supplyState = -1;
+    }
+    unit.shutdownTime = 0;
+}
+
+// The autopilot heading gets a fixed offset of 0 or 3..9 degrees either way.
+void steeringFaultTimer(UnitRecord& unit) {
+    if (!inNav(unit) || unit.steeringFaultTime == 0 || unit.simSeconds < unit.steeringFaultTime) return;
+    int32_t offset = randomThousand() % 10;
+    if (offset == 1 || offset == 2) offset = 3;
+    if (randomThousand() % 2 != 0) offset = -offset;
+    unit.headingOffset = offset;
+    unit.steeringFaultTime = 0;
+}
+
+void faultyCodeTimer(UnitRecord& unit) {
+    if (!inNav(unit) || unit.faultyCodeTime == 0 || unit.simSeconds < unit.faultyCodeTime) return;
+    storeCode(unit, kCodeActive, 2, 63);
+    // Arming the faulty-unit injection for code 2-63 joins here.
+    unit.faultyCodeTime = 0;
+}
+
+// --- Mode stage --------------------------------------------------------------
+
+void updateFlightPhaseAndPosition(UnitRecord& unit) {
+    detectTakeoffLanding(unit);
+    windChangeMonitor(unit);
+}
+
+void propagateAndDerive(UnitRecord& unit) {
+    propagatePosition(unit);
+    computeAcceleration(unit);
+    computeWindTriangle(unit);
+    // Computing the leg values joins here.
+    correctionLimitMonitor(unit);
+}
+
+// ALIGN once the unit navigates: position and legs, but no updating, no HOLD
+// and no steering.
+void navigationSequenceA(UnitRecord& unit) {
+    // The alignment motion check joins here.
+    updateFlightPhaseAndPosition(unit);
+    updateDrift(unit);
+    propagateAndDerive(unit);
+    // Switching to the next leg near the waypoint joins here.
+}
+
+void alignStage(UnitRecord& unit) {
+    if (unit.alignStatus > kNavReadyStatus) {
+        if (unit.navigating == 0) {
+            advanceAlignment(unit);
+            // The alignment motion check joins here.
+        } else {
+            navigationSequenceA(unit);
+        }
+        return;
+    }
+    if (unit.knobPosition > kModeAlign) {
+        stepMode(unit, 1);
+    } else if (unit.navigating == 0) {
+        // The alignment motion check joins here.
+        if (unit.alignStatus != 0) advanceAlignment(unit);
+    } else {
+        navigationSequenceA(unit);
+    }
+}
+
+void updatePosition(UnitRecord& unit) {
+    if (unit.navQuality == kUpdatableQuality) {
+        // Supervising DME updating joins here.
+    } else if (unit.navQuality == kPureInertialQuality && unit.scenario != kScenarioPureInertial) {
+        selectScenario(unit, kScenarioPureInertial);
+    }
+}
+
+// The position the crew entered with HOLD on becomes the unit's correction;
+// when it is a plausible one the unit counts as freshly updated.
+void applyHoldUpdate(UnitRecord& unit) {
+    if (unit.holdUpdateAccepted == 0) return;
+    unit.holdUpdateAccepted = 0;
+    unit.appliedCorrection[0] = unit.holdUpdatePosition[0] - unit.heldInertialPosition[0];
+    unit.appliedCorrection[1] = unit.holdUpdatePosition[1] - unit.heldInertialPosition[1];
+    // The limit check below must judge the new correction, not the position
+    // this step propagated with the old one.
+    unit.presentPosition = {unit.inertialPosition.latitude + unit.appliedCorrection[0],
+                            unit.inertialPosition.longitude + unit.appliedCorrection[1]};
+    wrapLatLon(unit.presentPosition);
+    unit.holdUpdatePending = 0;
+    unit.holdOn = 0;
+    if (correctionWithinLimit(unit)) {
+        unit.alignStatus = 1;
+        // Publishing the status joins here.
+        unit.statusLevel = 1.0;
+        unit.statusTargetReached = scenarioTargetReached(unit.scenario, 1);
+    }
+    selectScenario(unit, kScenarioKeep);
+    // Refreshing the held positions and the page of the data selector join
+    // here.
+}
+
+void serveHoldFreeze(UnitRecord& unit) {
+    if (unit.holdFreezeRequest == 0) return;
+    unit.holdFreezeRequest = 0;
+    // Freezing the held positions and the page of the data selector join
+    // here.
+}
+
+void navStage(UnitRecord& unit) {
+    // The alignment may finish in NAV.
+    if (unit.navigating == 0) advanceAlignment(unit);
+    updateFlightPhaseAndPosition(unit);
+    if (unit.navigating == 1) updateDrift(unit);
+    propagateAndDerive(unit);
+    updatePosition(unit);
+    applyHoldUpdate(unit);
+    serveHoldFreeze(unit);
+    // Switching to the next leg near the waypoint, steering along the leg and
+    // the autopilot heading of a coupled unit join here.
+}
+
+void modeStage(UnitRecord& unit) {
+    switch (unit.mode) {
+    case kModeStandby:
+        advanceStandby(unit);
+        break;
+    case kModeAlign:
+        alignStage(unit);
+        break;
+    case kModeNav:
+        navStage(unit);
+        break;
+    default:
+        break;
+    }
+}
+
+// --- The step ----------------------------------------------------------------
+
+void unitUpdate(UnitRecord& unit) {
+    unit.wallClock = static_cast<int32_t>(platform::wallClockSeconds());
+    readSimClock(unit);
+    readPowerSources(unit);
+    updateSupply(unit);
+    if (unit.powered == 0) return;
+    timerStage(unit);
+    if (unit.powered == 0 || unit.computing == 0) return;
+    readFlightData(unit, unit.unitNumber);
+    // Serving the requests of other programs from the shared-memory block
+    // joins here.
+    modeStage(unit);
+    // Refreshing the CDU displays joins here.
+}
+
+void serveBroadcastKeyRequest() {
+    if (broadcastKeyRequest == 0) return;
+    broadcastKeyRequest = 0;
+    // Pressing key 34 (HOLD set by broadcast) on units 1, 2 and 3 in turn,
+    // each while it is computing, joins here.
+}
+
+}  // namespace
+
+void timerStage(UnitRecord& unit) {
+    batteryTestTimer(unit);
+    navReadyFlashTimer(unit);
+    stepStatus(unit);
+    alertBlinkTimer(unit);
+    fromToBlinkTimer(unit);
+    // The start of a selected DME station at its deadline joins here.
+    // The faulty-unit injection at its time joins here.
+    knobDownTimer(unit);
+    motionRecheckTimer(unit);
+    positionInsertTimer(unit);
+    unitFailureTimer(unit);
+    failureShutdownTimer(unit);
+    steeringFaultTimer(unit);
+    faultyCodeTimer(unit);
+}
+
+void unitStep(UnitRecord& unit) {
+    if (unit.msuConnected == 0) return;
+    // Polling the PC keyboard while keyboard mode is active joins here.
+    unitUpdate(unit);
+    // After unit 3, the triple mix of the three positions (unless unit 1 or 2
+    // updates from a DME station) joins here.
+    // Publishing the unit's leg values to the shared-memory block joins here.
+    serveBroadcastKeyRequest();
+}
+
+}  // namespace ins
