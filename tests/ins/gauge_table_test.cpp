@@ -131,6 +131,7 @@ TEST_F(HostPanelTest, ElementRoutinesForwardTheFirstGaugesRootElement) {
     // root element and, for install and generate, the argument.
     StaticImageElement msu1Root = {};
     StaticImageElement configRoot = {};
+    ElementHeader* const msu1Elements = gaugeHeaders[kGaugeMsu1].elements_list;
     gaugeHeaders[kGaugeMsu1].elements_list = &msu1Root.header;
     const GaugeHeader& config = gaugeHeaders[kGaugeConfig];
 
@@ -155,7 +156,7 @@ TEST_F(HostPanelTest, ElementRoutinesForwardTheFirstGaugesRootElement) {
         EXPECT_EQ(lastCall.root, &msu1Root.header) << "slot " << c.slot;
         EXPECT_EQ(lastCall.arg, c.arg) << "slot " << c.slot;
     }
-    gaugeHeaders[kGaugeMsu1].elements_list = nullptr;
+    gaugeHeaders[kGaugeMsu1].elements_list = msu1Elements;
 }
 
 TEST_F(HostPanelTest, ServicesReachTheirSlots) {
