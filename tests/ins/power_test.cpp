@@ -165,7 +165,7 @@ TEST_F(Power, BatteryParallelHoldsUnit3AndUnit1DrainsBothAtHalfRate) {
 TEST_F(Power, AnHourOnAircraftPowerIsNotChargedToTheBattery) {
     UnitRecord& u = unit(1);
     connect(u);
-    u.batteryVoltage = 28.0;
+    u.batteryVoltage = 27.9;
     restoreAircraftPower();
     turnKnob(u, 1);
     runSeconds(3600);
