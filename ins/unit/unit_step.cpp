@@ -120,7 +120,7 @@ void faultyCodeTimer(UnitRecord& unit) {
 
 // --- Mode stage --------------------------------------------------------------
 
-void updateFlightPhaseAndPosition(UnitRecord& unit) {
+void watchFlightPhaseAndWind(UnitRecord& unit) {
     detectTakeoffLanding(unit);
     windChangeMonitor(unit);
 }
@@ -137,7 +137,7 @@ void propagateAndDerive(UnitRecord& unit) {
 // and no steering.
 void navigationSequenceA(UnitRecord& unit) {
     // The alignment motion check joins here.
-    updateFlightPhaseAndPosition(unit);
+    watchFlightPhaseAndWind(unit);
     updateDrift(unit);
     propagateAndDerive(unit);
     // Switching to the next leg near the waypoint joins here.
@@ -206,7 +206,7 @@ void serveHoldFreeze(UnitRecord& unit) {
 void navStage(UnitRecord& unit) {
     // The alignment may finish in NAV.
     if (unit.navigating == 0) advanceAlignment(unit);
-    updateFlightPhaseAndPosition(unit);
+    watchFlightPhaseAndWind(unit);
     if (unit.navigating == 1) updateDrift(unit);
     propagateAndDerive(unit);
     updatePosition(unit);

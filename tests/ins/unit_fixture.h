@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <thread>
 
 #include "ins/frame/module_state.h"
 #include "ins/frame/scheduler.h"
@@ -30,7 +32,9 @@ inline int64_t wallSeconds = 1700000000;
 inline int64_t wallClockSeconds() { return clockOwned ? wallSeconds : static_cast<int64_t>(std::time(nullptr)); }
 
 // Waiting takes no time on the fake clock.
-inline void sleepMs(uint32_t) {}
+inline void sleepMs(uint32_t milliseconds) {
+    if (!clockOwned) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 
 }  // namespace ins::fake
 
@@ -50,8 +54,8 @@ inline void answerLookup(VariableRecord* record) {
     if (record->token >= 0 && record->token < kTokenLimit) record->value = hostValues[record->token];
 }
 
-// Units, module flags and the host as at module load, with one unit's
-// worth of a parked aircraft: on the ground, stationary, 15 °C.
+// Units and module flags as at module load; the aircraft parked on the
+// ground at 15 °C, engines stopped, an hour into the flight.
 class UnitFixture : public ::testing::Test {
 protected:
     void SetUp() override {
