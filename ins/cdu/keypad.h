@@ -1,0 +1,90 @@
+// The CDU's keys and switches: the keypad entry state machine through which
+// the crew types the present position, waypoints, DME stations and their
+// elevations, a HOLD position update, a new leg, a DME station change and a
+// status input; the HOLD, REMOTE and WPT CHG keys; the waypoint selector, the
+// data selector, the dimmer, the AUTO/MAN/TEST switch and the two-key
+// combinations. Everything here acts at once inside the caller (a gauge mouse
+// callback, the PC keyboard or the unit step); what depends on time follows
+// in later unit steps.
+#pragma once
+
+#include <cstdint>
+
+#include "ins/unit/unit_record.h"
+
+namespace ins {
+
+// Key codes handed to pressKey.
+enum KeyCode : int32_t {
+    kKeyClear = 20,
+    kKeyHold = 30,
+    kKeyRemote = 31,
+    kKeyInsert = 32,
+    kKeyWptChg = 33,
+    kKeyBroadcastHold = 34,  // HOLD set for every unit by one right click
+};
+
+// entryState values.
+enum EntryState : int32_t {
+    kEntryNone = 0,
+    kEntryPositionLatitude = 1,
+    kEntryPositionLongitude = 2,
+    kEntryWaypointLatitude = 3,
+    kEntryWaypointLongitude = 4,
+    kEntryStationLatitude = 5,
+    kEntryStationLongitude = 6,
+    kEntryStationElevation = 7,
+    kEntryWaypointChange = 8,
+    kEntryHoldLatitude = 9,
+    kEntryHoldLongitude = 10,
+    kEntryStatusInput = 11,
+    kEntryStationChange = 12,
+};
+
+// The dispatcher of every key: the CDU mouse areas call it with fromKeyboard
+// 0, the PC keyboard with 1 (its numeric pad has 8 at the top, so 2 and 8
+// mean south and north there), the unit step with key 34 and 0.
+void pressKey(UnitRecord& unit, int32_t key, int32_t fromKeyboard);
+
+// The waypoint thumbwheel, +1 or -1, wrapping 9 <-> 0.
+void stepWaypointSelector(UnitRecord& unit, int32_t delta);
+
+// DIM keys: brightness within 0..4.
+void stepDimmer(UnitRecord& unit, int32_t delta);
+
+// The data selector, within 0..7 without wrapping; cancels an entry.
+void stepDataSelector(UnitRecord& unit, int32_t delta);
+
+// AUTO (+1) or MAN (-1) leg switching.
+void setLegSwitching(UnitRecord& unit, int32_t delta);
+
+// The AUTO/MAN/TEST switch leaving TEST: ends a lamp test.
+void releaseTest(UnitRecord& unit);
+
+// The alternate action of digit keys 3, 7 and 9 (keys held together): two
+// latched digits form a key combination, 3+9 arms the DME station elevation,
+// 7+9 switches DME mode on.
+void latchDigit(UnitRecord& unit, int32_t digit);
+
+// Forgets every latched digit; any key or switch other than the waypoint
+// selector does this first.
+void clearDigitLatches(UnitRecord& unit);
+
+// Ends the entry in progress (inserted, cleared or cancelled) and brings
+// back the page of the data selector.
+void endEntry(UnitRecord& unit);
+
+// Freezes the positions HOLD shows (or clears them when HOLD is off).
+void refreshHeldPositions(UnitRecord& unit);
+
+// Shifts one typed digit into the buffer's fixed-width window and shows the
+// window on the display. Digits beyond the buffer's size are ignored.
+void shiftDigit(EntryBuffer& buffer, int32_t digit, DisplayField& display);
+
+// A typed DDMMt (limit 90) or DDDMMt (limit 180) as degrees. Minutes 60..99
+// roll over into the next degree. The result is the smallest value, in steps
+// of 0.0001 degree from the exact one, that the truncating display shows
+// again as the digits typed. False when the value is beyond the limit.
+bool parseCoordinate(int32_t limit, const char* text, double& degrees);
+
+}  // namespace ins
