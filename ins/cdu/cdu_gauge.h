@@ -1,0 +1,99 @@
+// The control/display unit gauges: "CDU1", "CDU11", "CDU12" show unit 1,
+// "CDU2", "CDU21", "CDU22" unit 2 and "CDU3", "CDU31", "CDU32" unit 3, so a
+// unit's CDU can sit in up to three panel windows. All nine share these
+// callbacks; each finds its unit through the gauge header's user_data and
+// keeps its own rendering state (last drawn change counters, call counters,
+// the time of the last TEST press), so the gauges of one unit redraw
+// independently. The gauges never compute: they draw the unit record's
+// display fields and lamp flags and pass clicks on as key operations.
+#pragma once
+
+#include <cstdint>
+
+#include "panel/panel.h"
+
+namespace ins {
+
+// Text colours of the displays, dots and letters by dimmer level 0..4
+// (0x00BBGGRR, dark amber to pale yellow). Filled by setDisplayColours at
+// the module-wide start.
+constexpr int32_t kDimmerLevels = 5;
+extern uint32_t displayColours[kDimmerLevels];
+void setDisplayColours();
+
+// Which of a unit's three change counters the CDU gauge connected last
+// reads: the unit's connect count at that moment, at most 2.
+extern int32_t cduConnectIndex;
+
+// Number of CDU gauges; slot s of the per-gauge state belongs to the gauge
+// at gauge-table index kGaugeCdu1 + s.
+constexpr int32_t kCduGaugeCount = 9;
+
+// Gauge callback: post-install makes the displays draw at once; connect
+// takes the next connect index of the unit; disconnect restarts the count.
+void CduGcb(GaugeHeader* gauge, int32_t service, uintptr_t extra);
+
+// Icon callbacks (image index, -1 not drawn).
+FLOAT64 HoldIconCb(ElementHeader* element);
+FLOAT64 RemoteIconCb(ElementHeader* element);
+FLOAT64 InsertIconCb(ElementHeader* element);
+FLOAT64 AlertIconCb(ElementHeader* element);
+FLOAT64 BatIconCb(ElementHeader* element);
+FLOAT64 WarnIconCb(ElementHeader* element);
+FLOAT64 WpChgIconCb(ElementHeader* element);
+FLOAT64 WpDmeNumIconCb(ElementHeader* element);
+FLOAT64 WpDmeWheelIconCb(ElementHeader* element);
+FLOAT64 DataSelIconCb(ElementHeader* element);
+FLOAT64 AutoManIconCb(ElementHeader* element);
+FLOAT64 DigitsIconCb(ElementHeader* element);
+FLOAT64 KbdAcquiredIconCb(ElementHeader* element);
+
+// Text callbacks of the three displays: they return the change counter they
+// last rendered.
+FLOAT64 LDispStringCb(ElementHeader* element);
+FLOAT64 RDispStringCb(ElementHeader* element);
+FLOAT64 FromToStringCb(ElementHeader* element);
+
+// Text callbacks of the dots and letters beside the displays: they return
+// their own call counter.
+FLOAT64 LDispUDot1Cb(ElementHeader* element);
+FLOAT64 LDispUDot2Cb(ElementHeader* element);
+FLOAT64 LDispLDot1Cb(ElementHeader* element);
+FLOAT64 LDispLDot2Cb(ElementHeader* element);
+FLOAT64 LDispUIconCb(ElementHeader* element);
+FLOAT64 LDispLIconCb(ElementHeader* element);
+FLOAT64 RDispUDot1Cb(ElementHeader* element);
+FLOAT64 RDispUDot2Cb(ElementHeader* element);
+FLOAT64 RDispLDot1Cb(ElementHeader* element);
+FLOAT64 RDispLDot2Cb(ElementHeader* element);
+FLOAT64 RDispUIconCb(ElementHeader* element);
+FLOAT64 RDispLIconCb(ElementHeader* element);
+
+// Mouse callbacks; every one returns 0.
+int32_t Digit0Mcb(GaugeHeader* gauge, uint32_t flags);
+int32_t Digit1Mcb(GaugeHeader* gauge, uint32_t flags);
+int32_t Digit2Mcb(GaugeHeader* gauge, uint32_t flags);
+int32_t Digit3Mcb(GaugeHeader* gauge, uint32_t flags);
+int32_t Digit4Mcb(GaugeHeader* gauge, uint32_t flags);
+int32_t Digit5Mcb(GaugeHeader* gauge, uint32_t flags);
+int32_t Digit6Mcb(GaugeHeader* gauge, uint32_t flags);
+int32_t Digit7Mcb(GaugeHeader* gauge, uint32_t flags);
+int32_t Digit8Mcb(GaugeHeader* gauge, uint32_t flags);
+int32_t Digit9Mcb(GaugeHeader* gauge, uint32_t flags);
+int32_t ClearMcb(GaugeHeader* gauge, uint32_t flags);
+int32_t HoldMcb(GaugeHeader* gauge, uint32_t flags);
+int32_t RemoteMcb(GaugeHeader* gauge, uint32_t flags);
+int32_t InsertMcb(GaugeHeader* gauge, uint32_t flags);
+int32_t WpChgMcb(GaugeHeader* gauge, uint32_t flags);
+int32_t WpDmeNumIncrMcb(GaugeHeader* gauge, uint32_t flags);
+int32_t WpDmeNumDecrMcb(GaugeHeader* gauge, uint32_t flags);
+int32_t DimIncrMcb(GaugeHeader* gauge, uint32_t flags);
+int32_t DimDecrMcb(GaugeHeader* gauge, uint32_t flags);
+int32_t DataSelIncrMcb(GaugeHeader* gauge, uint32_t flags);
+int32_t DataSelDecrMcb(GaugeHeader* gauge, uint32_t flags);
+int32_t AutoManIncrMcb(GaugeHeader* gauge, uint32_t flags);
+int32_t AutoManDecrMcb(GaugeHeader* gauge, uint32_t flags);
+int32_t AutoManTestMcb(GaugeHeader* gauge, uint32_t flags);
+int32_t KbdActivateMcb(GaugeHeader* gauge, uint32_t flags);
+
+}  // namespace ins
