@@ -1,5 +1,6 @@
 #include "ins/frame/scheduler.h"
 
+#include "ins/cdu/cdu_gauge.h"
 #include "ins/frame/module_state.h"
 #include "ins/nav/error_model.h"
 #include "ins/unit/code_store.h"
@@ -54,7 +55,7 @@ void startModule() {
 
 void startUnits() {
     if (unitsRunning == 0) {
-        // Setting the CDU display colour table joins here, first.
+        setDisplayColours();
         initUnitNumbers();
         drawDriftPattern();
     }

@@ -1,7 +1,10 @@
 // The navigation-unit module's bitmaps, drawn by code, one table entry per
 // resource number. Pure black is the transparent colour.
 #include <cmath>
+#include <iterator>
 #include <numbers>
+#include <span>
+#include <vector>
 
 #include "tools/artkit/art.h"
 
@@ -266,4 +269,12 @@ constexpr ArtPiece kPieces[] = {
 
 }  // namespace
 
-int main(int argc, char** argv) { return artkit::generateArt(argc, argv, kPieces); }
+// The control/display unit's pieces are drawn in cdu_art.cpp.
+std::span<const artkit::ArtPiece> cduArtPieces();
+
+int main(int argc, char** argv) {
+    std::vector<artkit::ArtPiece> pieces(std::begin(kPieces), std::end(kPieces));
+    const std::span<const artkit::ArtPiece> cdu = cduArtPieces();
+    pieces.insert(pieces.end(), cdu.begin(), cdu.end());
+    return artkit::generateArt(argc, argv, pieces);
+}

@@ -1,0 +1,473 @@
+#include "ins/cdu/cdu_gauge.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "ins/cdu/keyboard.h"
+#include "ins/cdu/keypad.h"
+#include "ins/frame/callback_guard.h"
+#include "ins/frame/gauge_table.h"
+#include "ins/frame/module_state.h"
+#include "ins/unit/code_store.h"
+#include "ins/unit/unit_record.h"
+#include "ins/unit/unit_step.h"
+#include "platform/clock.h"
+
+namespace ins {
+
+uint32_t displayColours[kDimmerLevels] = {};
+int32_t cduConnectIndex = 0;
+
+void setDisplayColours() {
+    constexpr uint32_t kColours[kDimmerLevels] = {0x3C78, 0x5AAA, 0x8CC8, 0xB4FF, 0x50D2FF};
+    for (int32_t level = 0; level < kDimmerLevels; ++level) displayColours[level] = kColours[level];
+}
+
+namespace {
+
+// The dots and letters beside the displays, in the order of their call
+// counters.
+enum Mark : int32_t {
+    kLeftUpperDot1, kLeftUpperDot2, kLeftLowerDot1, kLeftLowerDot2, kLeftUpperLetter, kLeftLowerLetter,
+    kRightUpperDot1, kRightUpperDot2, kRightLowerDot1, kRightLowerDot2, kRightUpperLetter, kRightLowerLetter,
+    kMarkCount
+};
+
+// Which record the FROM-TO display showed last; a change of source always
+// rewrites it, so neither a lamp test's "88" nor an edit copy outlives its
+// reason.
+enum FromToSource : int32_t { kFromToNormal, kFromToEdit, kFromToLampTest };
+
+struct CduGaugeState {
+    int32_t leftRendered;
+    int32_t rightRendered;
+    int32_t fromToRendered;
+    int32_t fromToSource;
+    int32_t markCalls[kMarkCount];
+    int32_t testSecond;
+    int32_t testMillisecond;
+};
+
+CduGaugeState gaugeState[kCduGaugeCount];
+
+constexpr FLOAT64 kLit = 4.0;
+constexpr FLOAT64 kDark = -1.0;
+constexpr char kBullet[] = "\x95";
+
+// The unit a gauge shows; null for a header that names no unit, so that a
+// stray header does nothing rather than fault.
+UnitRecord* unitOf(const GaugeHeader* gauge) {
+    if (gauge == nullptr || gauge->user_data > static_cast<uintptr_t>(kUnitCount)) return nullptr;
+    return unitByNumber(static_cast<int32_t>(gauge->user_data));
+}
+
+UnitRecord* unitOf(const ElementHeader* element) { return element != nullptr ? unitOf(element->gauge) : nullptr; }
+
+// The CDU gauges follow each other in the gauge table, so a header's place
+// there is its slot of per-gauge state.
+CduGaugeState* stateOf(const GaugeHeader* gauge) {
+    const GaugeHeader* first = &gaugeHeaders[kGaugeCdu1];
+    if (gauge < first || gauge >= first + kCduGaugeCount) return nullptr;
+    return &gaugeState[gauge - first];
+}
+
+// The display gate: without supply and power the CDU is dark.
+bool gate(const UnitRecord& unit) { return unit.supplyState == 1 && unit.powered == 1; }
+
+int32_t dimmer(const UnitRecord& unit) {
+    if (unit.dimmerLevel < 0) return 0;
+    return unit.dimmerLevel >= kDimmerLevels ? kDimmerLevels - 1 : unit.dimmerLevel;
+}
+
+// Unlit keys show their backlight at the dimmer's level; at level 0 the
+// background's own unlit key shows.
+FLOAT64 backlit(const UnitRecord& unit) { return dimmer(unit) - 1; }
+
+FLOAT64 keyLight(const UnitRecord& unit, bool on) {
+    if (!gate(unit)) return kDark;
+    return on ? kLit : backlit(unit);
+}
+
+template <typename LightOn>
+FLOAT64 keyLightCallback(const char* name, ElementHeader* element, LightOn lightOn) {
+    return guardValueCallback(name, kLampIconPreset, [element, lightOn](volatile FLOAT64& result) {
+        if (const UnitRecord* unit = unitOf(element)) result = keyLight(*unit, lightOn(*unit));
+    });
+}
+
+template <typename Frame>
+FLOAT64 imageCallback(const char* name, FLOAT64 preset, ElementHeader* element, Frame frame) {
+    return guardValueCallback(name, preset, [element, frame](volatile FLOAT64& result) {
+        if (const UnitRecord* unit = unitOf(element)) result = frame(*unit);
+    });
+}
+
+bool batteryPowersLamps(const UnitRecord& unit) { return unit.acPowerAvailable != 0 || unit.batteryVoltage >= 6.0; }
+
+// The WARNING light has its own rules: it also shows a failed unit that is
+// switched on but cannot run, so it does not use the display gate.
+FLOAT64 warningLight(const UnitRecord& unit) {
+    if (unit.mode == kModeOff) {
+        const bool failed = unit.supplyState == -1 && unit.knobPosition != kModeOff;
+        return failed && batteryPowersLamps(unit) ? kLit : kDark;
+    }
+    if (!batteryPowersLamps(unit)) return kDark;
+    if ((unit.warningLamp != 0 || unit.lampTest != 0) && unit.powered != 0) return kLit;
+    if (unit.batteryLowLamp != 0) {
+        // Unit 3's battery is not its own while it is paralleled to unit 1's.
+        return unit.unitNumber == 3 && batteryParallel != 0 ? kDark : kLit;
+    }
+    return unit.powered != 0 ? backlit(unit) : kDark;
+}
+
+TextElement* textOf(ElementHeader* element) { return reinterpret_cast<TextElement*>(element); }
+
+// Every write sets the colour of the dimmer level, so a level change shows
+// with the next write.
+void writeText(TextElement& text, const UnitRecord& unit, const char* value) {
+    text.text_colour = displayColours[dimmer(unit)];
+    if (text.string == nullptr || text.max_chars < 0) return;
+    std::snprintf(text.string, static_cast<size_t>(text.max_chars) + 1, "%s", value);
+}
+
+// The host redraws a text when it differs from what it drew last; a
+// one-character stand-in that differs from the new text makes sure.
+void writeDisplayText(TextElement& text, const UnitRecord& unit, const char* value, const char* emptyStandIn) {
+    writeText(text, unit, value);
+    if (text.last_string != nullptr) std::strcpy(text.last_string, text.string[0] == '\0' ? emptyStandIn : "");
+}
+
+// The two numeric displays: rewritten only when the page changed the field
+// since this gauge last drew it.
+void numericDisplay(ElementHeader* element, const DisplayField UnitRecord::*field, int32_t CduGaugeState::*rendered,
+                    const char* format, const char* emptyStandIn, volatile FLOAT64& result) {
+    UnitRecord* unit = unitOf(element);
+    CduGaugeState* state = unit != nullptr ? stateOf(element->gauge) : nullptr;
+    if (state == nullptr) return;
+    TextElement& text = *textOf(element);
+    const DisplayField& display = unit->*field;
+    const int32_t count = display.changeCount[cduConnectIndex];
+    if (!gate(*unit)) {
+        writeDisplayText(text, *unit, "", emptyStandIn);
+        // Counters only move forwards, so one behind never matches again:
+        // the text comes back as soon as the gate opens.
+        state->*rendered = count - 1;
+    } else if (count != state->*rendered) {
+        char value[16];
+        std::snprintf(value, sizeof value, format, display.text);
+        writeDisplayText(text, *unit, value, emptyStandIn);
+        state->*rendered = count;
+    }
+    result = state->*rendered;
+}
+
+bool inEditEntry(const UnitRecord& unit) {
+    return unit.entryState == kEntryWaypointChange || unit.entryState == kEntryStationChange;
+}
+
+void fromToDisplay(ElementHeader* element, volatile FLOAT64& result) {
+    UnitRecord* unit = unitOf(element);
+    CduGaugeState* state = unit != nullptr ? stateOf(element->gauge) : nullptr;
+    if (state == nullptr) return;
+    TextElement& text = *textOf(element);
+    if (!gate(*unit)) {
+        writeDisplayText(text, *unit, "", "0");
+        // As for the numeric displays: the text comes back with the gate.
+        state->fromToSource = -1;
+    } else if (unit->lampTest != 0) {
+        if (state->fromToSource != kFromToLampTest) writeDisplayText(text, *unit, "88", "0");
+        state->fromToSource = kFromToLampTest;
+    } else {
+        const bool edit = inEditEntry(*unit);
+        const FromToRecord& record = edit ? unit->fromToEdit : unit->fromTo;
+        const int32_t source = edit ? kFromToEdit : kFromToNormal;
+        const int32_t count = record.changeCount[cduConnectIndex];
+        if (source != state->fromToSource || count != state->fromToRendered) {
+            const bool blanked = record.blinkOn != 0 && record.blinkPhase != 0;
+            char value[sizeof record.text + 1] = {};
+            std::memcpy(value, record.text, sizeof record.text);
+            writeDisplayText(text, *unit, blanked ? "" : value, "0");
+            state->fromToSource = source;
+            state->fromToRendered = count;
+        }
+    }
+    result = state->fromToRendered;
+}
+
+// A dot or letter beside a display: shown while the gate is open and the
+// page sets it, or during the lamp test. Rewritten on every call.
+template <typename Shown>
+FLOAT64 markCallback(const char* name, ElementHeader* element, Mark mark, const char* glyph, Shown shown) {
+    return guardValueCallback(name, kValuePreset, [=](volatile FLOAT64& result) {
+        const UnitRecord* unit = unitOf(element);
+        CduGaugeState* state = unit != nullptr ? stateOf(element->gauge) : nullptr;
+        if (state == nullptr) return;
+        const bool on = gate(*unit) && (shown(*unit) || unit->lampTest != 0);
+        writeText(*textOf(element), *unit, on ? glyph : "");
+        result = ++state->markCalls[mark];
+    });
+}
+
+FLOAT64 dotCallback(const char* name, ElementHeader* element, Mark mark, const DisplayField UnitRecord::*field,
+                    int32_t dot) {
+    return markCallback(name, element, mark, kBullet,
+                        [field, dot](const UnitRecord& unit) { return (unit.*field).dots[dot] != 0; });
+}
+
+FLOAT64 letterCallback(const char* name, ElementHeader* element, Mark mark, const DisplayField UnitRecord::*field,
+                       int32_t sign, const char* letter) {
+    return markCallback(name, element, mark, letter,
+                        [field, sign](const UnitRecord& unit) { return (unit.*field).sign == sign; });
+}
+
+template <typename Action>
+int32_t keyCallback(const char* name, GaugeHeader* gauge, Action action) {
+    return guardMouseCallback(name, [gauge, action] {
+        if (UnitRecord* unit = unitOf(gauge)) action(*unit);
+    });
+}
+
+// A digit key: the left click types the digit; a right click is the
+// alternate action, which only 3, 7 and 9 have.
+int32_t digitKey(const char* name, GaugeHeader* gauge, uint32_t flags, int32_t digit) {
+    return keyCallback(name, gauge, [flags, digit](UnitRecord& unit) {
+        if ((flags & MOUSE_LEFTSINGLE) != 0) {
+            pressKey(unit, digit, 0);
+        } else if ((flags & MOUSE_RIGHTSINGLE) != 0 && (digit == 3 || digit == 7 || digit == 9)) {
+            latchDigit(unit, digit);
+        }
+    });
+}
+
+void bumpDisplayCounts(UnitRecord& unit) {
+    ++unit.leftDisplay.changeCount[cduConnectIndex];
+    ++unit.rightDisplay.changeCount[cduConnectIndex];
+    ++unit.fromTo.changeCount[cduConnectIndex];
+}
+
+void connect(UnitRecord& unit) {
+    cduConnectIndex = unit.cduConnectCount < 2 ? unit.cduConnectCount : 2;
+    ++unit.cduConnectCount;
+}
+
+// The TEST position: the press acts at once; the release that follows ends
+// a lamp test, unless it comes with the press itself (the host reports both
+// at the same local time then).
+void testSwitch(GaugeHeader* gauge, uint32_t flags) {
+    UnitRecord* unit = unitOf(gauge);
+    CduGaugeState* state = unit != nullptr ? stateOf(gauge) : nullptr;
+    if (state == nullptr) return;
+    HostLocalTime now = {};
+    platform::localTime(&now);
+    if ((flags & MOUSE_LEFTSINGLE) != 0) {
+        state->testSecond = now.second;
+        state->testMillisecond = now.millisecond;
+        testPressed(*unit);
+    } else if ((flags & (MOUSE_LEFTDRAG | MOUSE_LEFTRELEASE)) != 0 && unit->lampTest != 0) {
+        if (now.second == state->testSecond && now.millisecond == state->testMillisecond) return;
+        releaseTest(*unit);
+    }
+}
+
+}  // namespace
+
+void CduGcb(GaugeHeader* gauge, int32_t service, uintptr_t) {
+    guardGaugeCallback("CduGcb", [gauge, service] {
+        UnitRecord* unit = unitOf(gauge);
+        if (unit == nullptr) return;
+        switch (service) {
+        case PANEL_SERVICE_POST_INSTALL:
+            bumpDisplayCounts(*unit);
+            break;
+        case PANEL_SERVICE_CONNECT_TO_WINDOW:
+            connect(*unit);
+            break;
+        case PANEL_SERVICE_DISCONNECT:
+            unit->cduConnectCount = 0;
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+// --- icons -------------------------------------------------------------------
+
+FLOAT64 HoldIconCb(ElementHeader* element) {
+    return keyLightCallback("HoldIconCb", element, [](const UnitRecord& u) { return u.holdOn != 0 || u.lampTest != 0; });
+}
+
+FLOAT64 RemoteIconCb(ElementHeader* element) {
+    return keyLightCallback("RemoteIconCb", element,
+                            [](const UnitRecord& u) { return u.remoteOn != 0 || u.lampTest != 0; });
+}
+
+FLOAT64 InsertIconCb(ElementHeader* element) {
+    return keyLightCallback("InsertIconCb", element,
+                            [](const UnitRecord& u) { return u.insertLamp != 0 || u.lampTest != 0; });
+}
+
+FLOAT64 WpChgIconCb(ElementHeader* element) {
+    return keyLightCallback("WpChgIconCb", element,
+                            [](const UnitRecord& u) { return u.wptChgLamp != 0 || u.lampTest != 0; });
+}
+
+FLOAT64 AlertIconCb(ElementHeader* element) {
+    return keyLightCallback("AlertIconCb", element,
+                            [](const UnitRecord& u) { return u.alertLamp != 0 || u.lampTest != 0; });
+}
+
+FLOAT64 BatIconCb(ElementHeader* element) {
+    return keyLightCallback("BatIconCb", element, [](const UnitRecord& u) {
+        return u.onBattery != 0 || u.batteryTestLamp != 0 || u.lampTest != 0;
+    });
+}
+
+FLOAT64 WarnIconCb(ElementHeader* element) {
+    return imageCallback("WarnIconCb", kLampIconPreset, element, warningLight);
+}
+
+FLOAT64 WpDmeNumIconCb(ElementHeader* element) {
+    return imageCallback("WpDmeNumIconCb", kValuePreset, element,
+                         [](const UnitRecord& u) -> FLOAT64 { return u.waypointSelector; });
+}
+
+FLOAT64 WpDmeWheelIconCb(ElementHeader* element) {
+    return imageCallback("WpDmeWheelIconCb", kValuePreset, element,
+                         [](const UnitRecord& u) -> FLOAT64 { return u.waypointSelector % 3; });
+}
+
+FLOAT64 DataSelIconCb(ElementHeader* element) {
+    return imageCallback("DataSelIconCb", kValuePreset, element,
+                         [](const UnitRecord& u) -> FLOAT64 { return u.dataSelector; });
+}
+
+// The panel shows the switch at AUTO; the image shows it at MAN.
+FLOAT64 AutoManIconCb(ElementHeader* element) {
+    return imageCallback("AutoManIconCb", kValuePreset, element,
+                         [](const UnitRecord& u) -> FLOAT64 { return u.legSwitchManual - 1; });
+}
+
+FLOAT64 DigitsIconCb(ElementHeader* element) {
+    return imageCallback("DigitsIconCb", kLampIconPreset, element,
+                         [](const UnitRecord& u) { return gate(u) ? u.powered - 1 : kDark; });
+}
+
+FLOAT64 KbdAcquiredIconCb(ElementHeader* element) {
+    return imageCallback("KbdAcquiredIconCb", kLampIconPreset, element,
+                         [](const UnitRecord& u) { return keyboardUnit == u.unitNumber ? 0.0 : kDark; });
+}
+
+// --- displays ----------------------------------------------------------------
+
+FLOAT64 LDispStringCb(ElementHeader* element) {
+    return guardValueCallback("LDispStringCb", kValuePreset, [element](volatile FLOAT64& result) {
+        numericDisplay(element, &UnitRecord::leftDisplay, &CduGaugeState::leftRendered, "%5s", "0", result);
+    });
+}
+
+FLOAT64 RDispStringCb(ElementHeader* element) {
+    return guardValueCallback("RDispStringCb", kValuePreset, [element](volatile FLOAT64& result) {
+        numericDisplay(element, &UnitRecord::rightDisplay, &CduGaugeState::rightRendered, "%6s", "W", result);
+    });
+}
+
+FLOAT64 FromToStringCb(ElementHeader* element) {
+    return guardValueCallback("FromToStringCb", kValuePreset,
+                              [element](volatile FLOAT64& result) { fromToDisplay(element, result); });
+}
+
+FLOAT64 LDispUDot1Cb(ElementHeader* e) { return dotCallback("LDispUDot1Cb", e, kLeftUpperDot1, &UnitRecord::leftDisplay, 0); }
+FLOAT64 LDispUDot2Cb(ElementHeader* e) { return dotCallback("LDispUDot2Cb", e, kLeftUpperDot2, &UnitRecord::leftDisplay, 1); }
+FLOAT64 LDispLDot1Cb(ElementHeader* e) { return dotCallback("LDispLDot1Cb", e, kLeftLowerDot1, &UnitRecord::leftDisplay, 2); }
+FLOAT64 LDispLDot2Cb(ElementHeader* e) { return dotCallback("LDispLDot2Cb", e, kLeftLowerDot2, &UnitRecord::leftDisplay, 3); }
+FLOAT64 RDispUDot1Cb(ElementHeader* e) { return dotCallback("RDispUDot1Cb", e, kRightUpperDot1, &UnitRecord::rightDisplay, 0); }
+FLOAT64 RDispUDot2Cb(ElementHeader* e) { return dotCallback("RDispUDot2Cb", e, kRightUpperDot2, &UnitRecord::rightDisplay, 1); }
+FLOAT64 RDispLDot1Cb(ElementHeader* e) { return dotCallback("RDispLDot1Cb", e, kRightLowerDot1, &UnitRecord::rightDisplay, 2); }
+FLOAT64 RDispLDot2Cb(ElementHeader* e) { return dotCallback("RDispLDot2Cb", e, kRightLowerDot2, &UnitRecord::rightDisplay, 3); }
+
+FLOAT64 LDispUIconCb(ElementHeader* e) {
+    return letterCallback("LDispUIconCb", e, kLeftUpperLetter, &UnitRecord::leftDisplay, 1, "N");
+}
+FLOAT64 LDispLIconCb(ElementHeader* e) {
+    return letterCallback("LDispLIconCb", e, kLeftLowerLetter, &UnitRecord::leftDisplay, 2, "S");
+}
+FLOAT64 RDispUIconCb(ElementHeader* e) {
+    return letterCallback("RDispUIconCb", e, kRightUpperLetter, &UnitRecord::rightDisplay, 1, "E");
+}
+FLOAT64 RDispLIconCb(ElementHeader* e) {
+    return letterCallback("RDispLIconCb", e, kRightLowerLetter, &UnitRecord::rightDisplay, 2, "W");
+}
+
+// --- mouse -------------------------------------------------------------------
+
+int32_t Digit0Mcb(GaugeHeader* g, uint32_t f) { return digitKey("Digit0Mcb", g, f, 0); }
+int32_t Digit1Mcb(GaugeHeader* g, uint32_t f) { return digitKey("Digit1Mcb", g, f, 1); }
+int32_t Digit2Mcb(GaugeHeader* g, uint32_t f) { return digitKey("Digit2Mcb", g, f, 2); }
+int32_t Digit3Mcb(GaugeHeader* g, uint32_t f) { return digitKey("Digit3Mcb", g, f, 3); }
+int32_t Digit4Mcb(GaugeHeader* g, uint32_t f) { return digitKey("Digit4Mcb", g, f, 4); }
+int32_t Digit5Mcb(GaugeHeader* g, uint32_t f) { return digitKey("Digit5Mcb", g, f, 5); }
+int32_t Digit6Mcb(GaugeHeader* g, uint32_t f) { return digitKey("Digit6Mcb", g, f, 6); }
+int32_t Digit7Mcb(GaugeHeader* g, uint32_t f) { return digitKey("Digit7Mcb", g, f, 7); }
+int32_t Digit8Mcb(GaugeHeader* g, uint32_t f) { return digitKey("Digit8Mcb", g, f, 8); }
+int32_t Digit9Mcb(GaugeHeader* g, uint32_t f) { return digitKey("Digit9Mcb", g, f, 9); }
+
+int32_t ClearMcb(GaugeHeader* g, uint32_t) {
+    return keyCallback("ClearMcb", g, [](UnitRecord& u) { pressKey(u, kKeyClear, 0); });
+}
+
+// A right click on HOLD is HOLD for every computing unit, given out by the
+// next unit step.
+int32_t HoldMcb(GaugeHeader* g, uint32_t f) {
+    return keyCallback("HoldMcb", g, [f](UnitRecord& u) {
+        if ((f & MOUSE_LEFTSINGLE) != 0) {
+            pressKey(u, kKeyHold, 0);
+        } else {
+            broadcastKeyRequest = 1;
+        }
+    });
+}
+
+int32_t RemoteMcb(GaugeHeader* g, uint32_t) {
+    return keyCallback("RemoteMcb", g, [](UnitRecord& u) { pressKey(u, kKeyRemote, 0); });
+}
+int32_t InsertMcb(GaugeHeader* g, uint32_t) {
+    return keyCallback("InsertMcb", g, [](UnitRecord& u) { pressKey(u, kKeyInsert, 0); });
+}
+int32_t WpChgMcb(GaugeHeader* g, uint32_t) {
+    return keyCallback("WpChgMcb", g, [](UnitRecord& u) { pressKey(u, kKeyWptChg, 0); });
+}
+int32_t WpDmeNumIncrMcb(GaugeHeader* g, uint32_t) {
+    return keyCallback("WpDmeNumIncrMcb", g, [](UnitRecord& u) { stepWaypointSelector(u, +1); });
+}
+int32_t WpDmeNumDecrMcb(GaugeHeader* g, uint32_t) {
+    return keyCallback("WpDmeNumDecrMcb", g, [](UnitRecord& u) { stepWaypointSelector(u, -1); });
+}
+int32_t DimIncrMcb(GaugeHeader* g, uint32_t) {
+    return keyCallback("DimIncrMcb", g, [](UnitRecord& u) { stepDimmer(u, +1); });
+}
+int32_t DimDecrMcb(GaugeHeader* g, uint32_t) {
+    return keyCallback("DimDecrMcb", g, [](UnitRecord& u) { stepDimmer(u, -1); });
+}
+int32_t DataSelIncrMcb(GaugeHeader* g, uint32_t) {
+    return keyCallback("DataSelIncrMcb", g, [](UnitRecord& u) { stepDataSelector(u, +1); });
+}
+int32_t DataSelDecrMcb(GaugeHeader* g, uint32_t) {
+    return keyCallback("DataSelDecrMcb", g, [](UnitRecord& u) { stepDataSelector(u, -1); });
+}
+int32_t AutoManIncrMcb(GaugeHeader* g, uint32_t) {
+    return keyCallback("AutoManIncrMcb", g, [](UnitRecord& u) { setLegSwitching(u, +1); });
+}
+int32_t AutoManDecrMcb(GaugeHeader* g, uint32_t) {
+    return keyCallback("AutoManDecrMcb", g, [](UnitRecord& u) { setLegSwitching(u, -1); });
+}
+
+int32_t AutoManTestMcb(GaugeHeader* g, uint32_t f) {
+    return guardMouseCallback("AutoManTestMcb", [g, f] { testSwitch(g, f); });
+}
+
+int32_t KbdActivateMcb(GaugeHeader* g, uint32_t) {
+    return keyCallback("KbdActivateMcb", g, [](UnitRecord& u) { toggleKeyboardMode(u.unitNumber); });
+}
+
+}  // namespace ins
