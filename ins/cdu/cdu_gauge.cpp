@@ -39,6 +39,12 @@ enum Mark : int32_t {
 enum FromToSource : int32_t { kFromToNormal, kFromToEdit, kFromToLampTest };
 
 struct CduGaugeState {
+    // The change counter this gauge reads: the connect index it was given.
+    // A gauge must compare a counter with the value it kept of that same
+    // counter; the three of a field start apart (post-install moves only
+    // one), so reading whichever index the last-connected gauge set would
+    // let a change go unseen.
+    int32_t connectIndex;
     int32_t leftRendered;
     int32_t rightRendered;
     int32_t fromToRendered;
@@ -146,7 +152,7 @@ void numericDisplay(ElementHeader* element, const DisplayField UnitRecord::*fiel
     if (state == nullptr) return;
     TextElement& text = *textOf(element);
     const DisplayField& display = unit->*field;
-    const int32_t count = display.changeCount[cduConnectIndex];
+    const int32_t count = display.changeCount[state->connectIndex];
     if (!gate(*unit)) {
         writeDisplayText(text, *unit, "", emptyStandIn);
         // Counters only move forwards, so one behind never matches again:
@@ -181,7 +187,7 @@ void fromToDisplay(ElementHeader* element, volatile FLOAT64& result) {
         const bool edit = inEditEntry(*unit);
         const FromToRecord& record = edit ? unit->fromToEdit : unit->fromTo;
         const int32_t source = edit ? kFromToEdit : kFromToNormal;
-        const int32_t count = record.changeCount[cduConnectIndex];
+        const int32_t count = record.changeCount[state->connectIndex];
         if (source != state->fromToSource || count != state->fromToRendered) {
             const bool blanked = record.blinkOn != 0 && record.blinkPhase != 0;
             char value[sizeof record.text + 1] = {};
@@ -245,9 +251,14 @@ void bumpDisplayCounts(UnitRecord& unit) {
     ++unit.fromTo.changeCount[cduConnectIndex];
 }
 
-void connect(UnitRecord& unit) {
+void connect(UnitRecord& unit, CduGaugeState& state) {
     cduConnectIndex = unit.cduConnectCount < 2 ? unit.cduConnectCount : 2;
     ++unit.cduConnectCount;
+    // A counter of another index says nothing about this one: draw afresh.
+    state.connectIndex = cduConnectIndex;
+    state.leftRendered = unit.leftDisplay.changeCount[cduConnectIndex] - 1;
+    state.rightRendered = unit.rightDisplay.changeCount[cduConnectIndex] - 1;
+    state.fromToSource = -1;
 }
 
 // The TEST position: the press acts at once; the release that follows ends
@@ -274,13 +285,14 @@ void testSwitch(GaugeHeader* gauge, uint32_t flags) {
 void CduGcb(GaugeHeader* gauge, int32_t service, uintptr_t) {
     guardGaugeCallback("CduGcb", [gauge, service] {
         UnitRecord* unit = unitOf(gauge);
-        if (unit == nullptr) return;
+        CduGaugeState* state = unit != nullptr ? stateOf(gauge) : nullptr;
+        if (state == nullptr) return;
         switch (service) {
         case PANEL_SERVICE_POST_INSTALL:
             bumpDisplayCounts(*unit);
             break;
         case PANEL_SERVICE_CONNECT_TO_WINDOW:
-            connect(*unit);
+            connect(*unit, *state);
             break;
         case PANEL_SERVICE_DISCONNECT:
             unit->cduConnectCount = 0;

@@ -21,8 +21,9 @@ constexpr int32_t kDimmerLevels = 5;
 extern uint32_t displayColours[kDimmerLevels];
 void setDisplayColours();
 
-// Which of a unit's three change counters the CDU gauge connected last
-// reads: the unit's connect count at that moment, at most 2.
+// The connect index given to the CDU gauge connected last: the unit's
+// connect count at that moment, at most 2. Each gauge keeps the index it was
+// given and reads that one of the unit's three change counters.
 extern int32_t cduConnectIndex;
 
 // Number of CDU gauges; slot s of the per-gauge state belongs to the gauge

@@ -343,12 +343,25 @@ TEST_F(CduGaugeTest, ConnectIndexCountsTheUnitsOpenCdusAndPostInstallRedraws) {
     EXPECT_EQ(u.leftDisplay.changeCount[1], before[0] - 0);
 }
 
-TEST_F(CduGaugeTest, TwoCdusOfAUnitRedrawIndependently) {
+// Opening a window: post-install, then connect, then the first drawing.
+void openCdu(GaugeIndex gauge) {
+    CduGcb(&cduGauge(gauge), PANEL_SERVICE_POST_INSTALL, 0);
+    CduGcb(&cduGauge(gauge), PANEL_SERVICE_CONNECT_TO_WINDOW, 0);
+}
+
+TEST_F(CduGaugeTest, TwoCdusOfAUnitBothFollowEveryChange) {
     UnitRecord& u = unit(1);
+    openCdu(kGaugeCdu1);
     EXPECT_EQ(shown(text(kLeft, kGaugeCdu1)), " 4736");
-    write(u.leftDisplay, "5");
-    EXPECT_EQ(shown(text(kLeft, kGaugeCdu1)), "    5");
-    EXPECT_EQ(shown(text(kLeft, kGaugeCdu12)), "    5");
+    openCdu(kGaugeCdu11);
+    EXPECT_EQ(shown(text(kLeft, kGaugeCdu11)), " 4736");
+    // The first gauge is not drawn again before the change comes.
+    for (const char* value : {"5", "61", "702"}) {
+        write(u.leftDisplay, value);
+        const std::string expected = std::string(5 - std::strlen(value), ' ') + value;
+        EXPECT_EQ(shown(text(kLeft, kGaugeCdu1)), expected);
+        EXPECT_EQ(shown(text(kLeft, kGaugeCdu11)), expected);
+    }
     EXPECT_EQ(shown(text(kLeft, kGaugeCdu2)), "");  // unit 2 is off
 }
 
