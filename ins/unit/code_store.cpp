@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "ins/cdu/keypad.h"
+
 namespace ins {
 
 namespace {
@@ -135,8 +137,7 @@ int32_t shownGroupHasCode(const UnitRecord& unit, int32_t group, int32_t code) {
 }
 
 void testPressed(UnitRecord& unit) {
-    // The keypad's simultaneous-key latch is cleared here once the keypad
-    // entry exists.
+    clearDigitLatches(unit);
     if (!unit.computing) return;
 
     if (unit.codeGroupShown == 0) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ins/cdu/keypad.h"
 #include "ins/common/rounding.h"
 #include "ins/frame/scheduler.h"
 #include "ins/nav/error_model.h"
@@ -127,7 +128,7 @@ void beginStandby(UnitRecord& unit) {
     unit.alignStatus = kAlignmentStartStatus;
     // Publishing the status joins here.
     unit.navQuality = kPureInertialQuality;
-    // Ending a keypad entry in progress joins here.
+    if (unit.entryState != kEntryNone) endEntry(unit);
     clearCodesAtStandby(unit);
 }
 
@@ -345,7 +346,7 @@ void goToKnobPosition(UnitRecord& unit, int32_t target) {
 }
 
 void turnKnob(UnitRecord& unit, int32_t direction) {
-    // Clearing the CDU's digit latches joins here, first.
+    clearDigitLatches(unit);
     if (direction != 1 && direction != -1) return;
     const int32_t from = unit.knobPosition;
     const int32_t to = from + direction;
@@ -372,7 +373,7 @@ void turnKnob(UnitRecord& unit, int32_t direction) {
 }
 
 void setKnobPulled(UnitRecord& unit, int32_t pulled) {
-    // Clearing the CDU's digit latches joins here, first.
+    clearDigitLatches(unit);
     if (pulled != 0) {
         unit.knobPulled = 1;
         unit.knobPullTime = static_cast<int32_t>(platform::wallClockSeconds());

@@ -1,5 +1,6 @@
 #include "ins/unit/unit_step.h"
 
+#include "ins/cdu/keypad.h"
 #include "ins/nav/error_model.h"
 #include "ins/nav/flight_data.h"
 #include "ins/nav/geodesy.h"
@@ -192,15 +193,15 @@ void applyHoldUpdate(UnitRecord& unit) {
         unit.statusTargetReached = scenarioTargetReached(unit.scenario, 1);
     }
     selectScenario(unit, kScenarioKeep);
-    // Refreshing the held positions and the page of the data selector join
-    // here.
+    refreshHeldPositions(unit);
+    // The page of the data selector joins here.
 }
 
 void serveHoldFreeze(UnitRecord& unit) {
     if (unit.holdFreezeRequest == 0) return;
     unit.holdFreezeRequest = 0;
-    // Freezing the held positions and the page of the data selector join
-    // here.
+    refreshHeldPositions(unit);
+    // The page of the data selector joins here.
 }
 
 void navStage(UnitRecord& unit) {
@@ -252,8 +253,9 @@ void unitUpdate(UnitRecord& unit) {
 void serveBroadcastKeyRequest() {
     if (broadcastKeyRequest == 0) return;
     broadcastKeyRequest = 0;
-    // Pressing key 34 (HOLD set by broadcast) on units 1, 2 and 3 in turn,
-    // each while it is computing, joins here.
+    for (UnitRecord& each : units) {
+        if (each.computing == 1) pressKey(each, kKeyBroadcastHold, 0);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,406 @@
+// The keypad entry states: latitude and longitude (present position,
+// waypoint or DME station, HOLD update), station elevation, waypoint change,
+// status input and DME station change. Each handler validates what was typed
+// at INSERT; a value that fails leaves the entry, its display and the INSERT
+// light as they are, so the crew types on or presses CLEAR.
+#include "ins/cdu/entry_states.h"
+
+#include <cstring>
+
+#include "ins/cdu/display_pages.h"
+#include "ins/cdu/keypad.h"
+#include "ins/nav/error_model.h"
+#include "ins/unit/code_store.h"
+
+namespace ins {
+namespace {
+
+// Which position a latitude or longitude entry is for.
+enum EntryKind : int32_t {
+    kKindWaypointOrStation = 0,
+    kKindPresentPosition = 1,
+    kKindHoldUpdate = 2,
+};
+
+enum Axis : int32_t { kLatitude, kLongitude };
+
+constexpr int32_t kLatitudeLimit = 90;
+constexpr int32_t kLongitudeLimit = 180;
+constexpr int32_t kLatitudeDigits = 5;
+constexpr int32_t kLongitudeDigits = 6;
+constexpr int32_t kElevationDigits = 2;
+constexpr int32_t kHighestElevation = 15;  // thousands of feet
+constexpr int32_t kPositionNeededStatus = 6;
+constexpr int32_t kPureInertialQuality = 5;
+constexpr int32_t kSignNorthEast = 1;
+constexpr int32_t kSignSouthWest = 2;
+
+// Status inputs the unit understands.
+constexpr int32_t kStatusInputPureInertial = 1;
+constexpr int32_t kStatusInputMix = 4;
+constexpr int32_t kStatusInputHoldStatus = 5;
+
+bool isDigit(int32_t key) { return key >= 0 && key <= 9; }
+
+void bumpChangeCounts(int32_t (&counts)[3]) {
+    for (int32_t& count : counts) ++count;
+}
+
+// The keypad is laid out as a compass rose: 2 N, 8 S, 4 W, 6 E. The PC
+// keyboard's numeric pad has 8 at the top, so 8 is north there.
+int32_t signOfKey(int32_t key, bool fromKeyboard) {
+    switch (key) {
+    case 2:
+        return fromKeyboard ? kSignSouthWest : kSignNorthEast;
+    case 8:
+        return fromKeyboard ? kSignNorthEast : kSignSouthWest;
+    case 4:
+        return kSignSouthWest;
+    case 6:
+        return kSignNorthEast;
+    default:
+        return 0;
+    }
+}
+
+void resetBuffer(EntryBuffer& buffer, const char* text, int32_t maxDigits) {
+    std::memset(buffer.text, 0, sizeof buffer.text);
+    std::strncpy(buffer.text, text, sizeof buffer.text - 1);
+    buffer.sign = 0;
+    buffer.count = -1;
+    buffer.maxDigits = maxDigits;
+    buffer.value = 0.0;
+}
+
+void resetLatitudeBuffer(UnitRecord& unit) { resetBuffer(unit.leftEntry, "00000", kLatitudeDigits); }
+void resetLongitudeBuffer(UnitRecord& unit) { resetBuffer(unit.rightEntry, "000000", kLongitudeDigits); }
+
+void setDisplaySign(DisplayField& display, int32_t sign) {
+    display.sign = sign;
+    bumpChangeCounts(display.changeCount);
+}
+
+// The typed text as degrees with the typed hemisphere; false when it is
+// beyond the limit.
+bool typedCoordinate(const EntryBuffer& buffer, int32_t limit, double& degrees) {
+    if (!parseCoordinate(limit, buffer.text, degrees)) return false;
+    if (buffer.sign == kSignSouthWest) degrees = -degrees;
+    return true;
+}
+
+void setAxis(GeoPoint& point, Axis axis, double degrees) {
+    if (axis == kLatitude)
+        point.latitude = degrees;
+    else
+        point.longitude = degrees;
+}
+
+// A DME station latitude or longitude. Selector 0 stands for station 1, as
+// the WAYPT and DIS/TIME pages show station 1 there; station 0 is never used
+// for updating.
+bool storeStationCoordinate(UnitRecord& unit, Axis axis, double degrees) {
+    const int32_t n = unit.waypointSelector == 0 ? 1 : unit.waypointSelector;
+    if (n < 1 || n >= kWaypointCount) return false;
+    setAxis(unit.dmeStations[n], axis, degrees);
+    unit.dmeStationEntered[n] = 1;
+    // Writing the same station into every unit whose REMOTE is on joins here.
+    return true;
+}
+
+// A waypoint latitude or longitude. Waypoint 0 is the present position and
+// is never typed, also when the selector was turned to 0 during the entry.
+bool storeWaypointCoordinate(UnitRecord& unit, Axis axis, double degrees) {
+    const int32_t n = unit.waypointSelector;
+    if (n < 1 || n >= kWaypointCount) return false;
+    setAxis(unit.waypoints[n], axis, degrees);
+    unit.waypointEntered[n] = 1;
+    // Writing the same waypoint into every unit whose REMOTE is on, and
+    // setting up again an active leg that starts or ends at waypoint n, join
+    // here.
+    return true;
+}
+
+// The entry state says what is being typed; the DME mode may have been
+// cleared since it started (a mode change), and a station entry stays one.
+bool storeWaypointOrStation(UnitRecord& unit, Axis axis, double degrees) {
+    const bool station =
+        unit.entryState == kEntryStationLatitude || unit.entryState == kEntryStationLongitude;
+    return station ? storeStationCoordinate(unit, axis, degrees) : storeWaypointCoordinate(unit, axis, degrees);
+}
+
+void insertPresentPosition(UnitRecord& unit, GeoPoint position) {
+    unit.inertialPosition = position;
+    unit.presentPosition = position;
+    unit.positionInsertChecked = 0;
+    unit.positionEntered = 1;
+    unit.positionInsertTime = unit.simSeconds;
+    if (unit.alignStatus < kPositionNeededStatus) {
+        // Too late in the alignment: the unit cannot trust the position.
+        storeCode(unit, kCodeActive, 2, 63);
+        // Arming the faulty-unit injection for code 2-63 joins here.
+    } else if (unit.alignStatus == kPositionNeededStatus) {
+        selectScenario(unit, kScenarioAlign6);
+    }
+}
+
+// --- Latitude and longitude ---------------------------------------------------
+
+void latitudeInsert(UnitRecord& unit, EntryKind kind) {
+    if (unit.insertLamp == 0) return;
+    if (kind != kKindWaypointOrStation) {
+        // The pair is checked together at the longitude's INSERT.
+        unit.entryState = unit.entryState == kEntryPositionLatitude ? kEntryPositionLongitude : kEntryHoldLongitude;
+        unit.rightEntry.count = -1;
+        return;
+    }
+    double degrees = 0.0;
+    if (!typedCoordinate(unit.leftEntry, kLatitudeLimit, degrees)) return;
+    if (!storeWaypointOrStation(unit, kLatitude, degrees)) return;
+    unit.leftEntry.value = degrees;
+    unit.insertLamp = 0;
+    endEntry(unit);
+}
+
+void latitudeKey(UnitRecord& unit, int32_t key, EntryKind kind, bool fromKeyboard) {
+    EntryBuffer& buffer = unit.leftEntry;
+    if ((key == 2 || key == 8) && buffer.count == -1) {
+        buffer.sign = signOfKey(key, fromKeyboard);
+        buffer.count = 0;
+        setDisplaySign(unit.leftDisplay, buffer.sign);
+    } else if (isDigit(key)) {
+        if (buffer.count != -1) shiftDigit(buffer, key, unit.leftDisplay);
+    } else if (key == kKeyClear) {
+        resetLatitudeBuffer(unit);
+        endEntry(unit);
+    } else if (key == kKeyInsert) {
+        latitudeInsert(unit, kind);
+    }
+}
+
+void positionPairInsert(UnitRecord& unit, EntryKind kind) {
+    double latitude = 0.0;
+    double longitude = 0.0;
+    if (!typedCoordinate(unit.leftEntry, kLatitudeLimit, latitude)) return;
+    if (!typedCoordinate(unit.rightEntry, kLongitudeLimit, longitude)) return;
+    unit.leftEntry.value = latitude;
+    unit.rightEntry.value = longitude;
+    if (kind == kKindPresentPosition) {
+        insertPresentPosition(unit, {latitude, longitude});
+    } else {
+        // Applied when HOLD is pressed again.
+        unit.holdUpdatePosition[0] = latitude;
+        unit.holdUpdatePosition[1] = longitude;
+        unit.holdUpdatePending = 1;
+    }
+    endEntry(unit);
+}
+
+void longitudeInsert(UnitRecord& unit, EntryKind kind) {
+    if (unit.insertLamp == 0) return;
+    if (kind != kKindWaypointOrStation) {
+        positionPairInsert(unit, kind);
+        return;
+    }
+    double degrees = 0.0;
+    if (!typedCoordinate(unit.rightEntry, kLongitudeLimit, degrees)) return;
+    if (!storeWaypointOrStation(unit, kLongitude, degrees)) return;
+    unit.rightEntry.value = degrees;
+    endEntry(unit);
+}
+
+// The INPUT page's setup for the current state: the longitude buffer and
+// the right display start afresh.
+void runInputSetup(UnitRecord& unit) {
+    if (displayPages[kPageInput].enter != nullptr) displayPages[kPageInput].enter(unit);
+}
+
+void longitudeKey(UnitRecord& unit, int32_t key, EntryKind kind, bool fromKeyboard) {
+    EntryBuffer& buffer = unit.rightEntry;
+    if ((key == 4 || key == 6) && buffer.count == -1) {
+        runInputSetup(unit);
+        buffer.sign = signOfKey(key, fromKeyboard);
+        buffer.count = 0;
+        setDisplaySign(unit.rightDisplay, buffer.sign);
+    } else if (isDigit(key)) {
+        if (buffer.count != -1) shiftDigit(buffer, key, unit.rightDisplay);
+    } else if (key == kKeyClear) {
+        if (kind != kKindWaypointOrStation) resetLatitudeBuffer(unit);
+        resetLongitudeBuffer(unit);
+        endEntry(unit);
+    } else if (key == kKeyInsert) {
+        longitudeInsert(unit, kind);
+    }
+}
+
+// --- Station elevation --------------------------------------------------------
+
+// The typed whole number; false for no digits or anything but digits.
+bool typedWholeNumber(const EntryBuffer& buffer, int32_t& value) {
+    value = 0;
+    int32_t length = 0;
+    for (; length < static_cast<int32_t>(sizeof buffer.text) && buffer.text[length] != '\0'; ++length) {
+        const char c = buffer.text[length];
+        if (c < '0' || c > '9' || length >= kElevationDigits) return false;
+        value = value * 10 + (c - '0');
+    }
+    return length > 0;
+}
+
+// The elevation page shows entry n itself (no station 1 at selector 0), so
+// the elevation is stored at n as well.
+void elevationInsert(UnitRecord& unit) {
+    int32_t elevation = 0;
+    if (!typedWholeNumber(unit.leftEntry, elevation) || elevation > kHighestElevation) return;
+    const int32_t n = unit.waypointSelector;
+    if (n < 0 || n >= kWaypointCount) return;
+    unit.leftEntry.value = elevation;
+    unit.dmeStationElevation[n] = static_cast<int8_t>(elevation);
+    // Writing the same elevation into every unit whose REMOTE is on joins
+    // here.
+    unit.dmeElevationArmed = 0;
+    endEntry(unit);
+}
+
+void elevationKey(UnitRecord& unit, int32_t key) {
+    EntryBuffer& buffer = unit.leftEntry;
+    if (buffer.count == -1) {
+        // The 2 that opened the entry.
+        buffer.count = 0;
+    } else if (isDigit(key)) {
+        shiftDigit(buffer, key, unit.leftDisplay);
+    } else if (key == kKeyClear) {
+        resetBuffer(buffer, "0", kElevationDigits);
+        endEntry(unit);
+    } else if (key == kKeyInsert) {
+        elevationInsert(unit);
+    }
+}
+
+// --- Waypoint change, status input, station change ----------------------------
+
+// The new leg replaces the live one; the live record keeps its own change
+// counters (moved on) so every CDU redraws it.
+void takeEditedLeg(UnitRecord& unit) {
+    int32_t counts[3];
+    std::memcpy(counts, unit.fromTo.changeCount, sizeof counts);
+    unit.fromTo = unit.fromToEdit;
+    std::memcpy(unit.fromTo.changeCount, counts, sizeof counts);
+    bumpChangeCounts(unit.fromTo.changeCount);
+}
+
+void waypointChangeKey(UnitRecord& unit, int32_t key) {
+    FromToRecord& edit = unit.fromToEdit;
+    if (isDigit(key)) {
+        // Digits alternate FROM, TO, FROM, ...
+        if (edit.editToggle == 0)
+            edit.fromWaypoint = key;
+        else
+            edit.toWaypoint = key;
+        edit.editToggle = edit.editToggle == 0 ? 1 : 0;
+    } else if (key == kKeyClear) {
+        endEntry(unit);
+    } else if (key == kKeyInsert) {
+        endEntry(unit);
+        takeEditedLeg(unit);
+        // Setting up the leg between the new FROM and TO waypoints joins
+        // here.
+    }
+}
+
+void statusInsert(UnitRecord& unit) {
+    int32_t v = 0;
+    const char* text = unit.rightEntry.text;
+    for (size_t i = 0; i < sizeof unit.rightEntry.text && text[i] >= '0' && text[i] <= '9'; ++i)
+        v = v * 10 + (text[i] - '0');
+    switch (v) {
+    case kStatusInputPureInertial:
+        // Clearing the DME updating state joins here.
+        unit.appliedCorrection[0] = 0.0;
+        unit.appliedCorrection[1] = 0.0;
+        unit.navQuality = kPureInertialQuality;
+        selectScenario(unit, kScenarioPureInertial);
+        break;
+    case kStatusInputMix:
+        // Choosing the mix scenario joins here.
+        break;
+    case kStatusInputHoldStatus:
+        if (unit.scenario == kScenarioPureInertial) break;
+        // Clearing the DME updating state joins here.
+        unit.statusLevel = unit.alignStatus;
+        unit.statusTargetReached = scenarioTargetReached(unit.scenario, unit.alignStatus);
+        selectScenario(unit, kScenarioPureInertial);
+        break;
+    default:
+        break;
+    }
+    unit.insertLamp = 0;
+    endEntry(unit);
+}
+
+void statusInputKey(UnitRecord& unit, int32_t key) {
+    if (isDigit(key)) {
+        shiftDigit(unit.rightEntry, key, unit.rightDisplay);
+    } else if (key == kKeyClear) {
+        resetLongitudeBuffer(unit);
+        endEntry(unit);
+    } else if (key == kKeyInsert) {
+        statusInsert(unit);
+    }
+}
+
+void stationChangeKey(UnitRecord& unit, int32_t key) {
+    if (key >= 1 && key <= 9) {
+        unit.fromToEdit.toWaypoint = key;
+    } else if (key == kKeyClear) {
+        endEntry(unit);
+    } else if (key == kKeyInsert) {
+        endEntry(unit);
+        // Confirming the typed station (fromToEdit.toWaypoint) with the DME
+        // receiver joins here.
+    }
+}
+
+}  // namespace
+
+void handleEntryKey(UnitRecord& unit, int32_t key, bool fromKeyboard) {
+    switch (unit.entryState) {
+    case kEntryPositionLatitude:
+        latitudeKey(unit, key, kKindPresentPosition, fromKeyboard);
+        break;
+    case kEntryPositionLongitude:
+        longitudeKey(unit, key, kKindPresentPosition, fromKeyboard);
+        break;
+    case kEntryWaypointLatitude:
+    case kEntryStationLatitude:
+        latitudeKey(unit, key, kKindWaypointOrStation, fromKeyboard);
+        break;
+    case kEntryWaypointLongitude:
+    case kEntryStationLongitude:
+        longitudeKey(unit, key, kKindWaypointOrStation, fromKeyboard);
+        break;
+    case kEntryStationElevation:
+        elevationKey(unit, key);
+        break;
+    case kEntryWaypointChange:
+        waypointChangeKey(unit, key);
+        break;
+    case kEntryHoldLatitude:
+        latitudeKey(unit, key, kKindHoldUpdate, fromKeyboard);
+        break;
+    case kEntryHoldLongitude:
+        longitudeKey(unit, key, kKindHoldUpdate, fromKeyboard);
+        break;
+    case kEntryStatusInput:
+        statusInputKey(unit, key);
+        break;
+    case kEntryStationChange:
+        stationChangeKey(unit, key);
+        break;
+    default:
+        // A state no handler knows can still be left.
+        if (key == kKeyClear) endEntry(unit);
+        break;
+    }
+}
+
+}  // namespace ins
