@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ins/cdu/display_pages.h"
 #include "ins/cdu/keypad.h"
 
 namespace ins {
@@ -143,8 +144,8 @@ void testPressed(UnitRecord& unit) {
     if (unit.codeGroupShown == 0) {
         if (unit.warningLamp == 0) {
             unit.lampTest = 1;
-            // Publishing the lamp test to the shared-memory block and showing
-            // the TESTMODE page join here with those parts.
+            // Publishing the lamp test to the shared-memory block joins here.
+            selectPageWithHold(unit, kPageTestMode);
         }
         return;
     }

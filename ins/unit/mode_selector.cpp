@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ins/cdu/display_pages.h"
 #include "ins/cdu/keypad.h"
 #include "ins/common/rounding.h"
 #include "ins/frame/scheduler.h"
@@ -98,9 +99,10 @@ void cancelPendingTimers(UnitRecord& unit, bool powerOn) {
     unit.batteryTestStart = 0;
     unit.navReadyFlashStart = 0;
     unit.navReadyLamp = 0;
-    // The page of the data selector comes back (joining here) when the lamp
-    // test was on.
+    // The page of the data selector comes back when the lamp test was on.
+    const bool lampTestWasOn = unit.lampTest != 0;
     unit.lampTest = 0;
+    if (lampTestWasOn) selectPage(unit, kPageOfDataSelector);
     unit.alertBlinkOn = 0;
     unit.alertBlinkTime = 0;
     clearBlink(unit.fromTo);
@@ -137,8 +139,8 @@ void powerOn(UnitRecord& unit) {
     // not have been stepped for a long time, and its clock would be stale.
     readSimClock(unit);
     beginStandby(unit);
-    // Selecting the data selector's page and clearing an injected fault again
-    // join here.
+    selectPage(unit, kPageOfDataSelector);
+    // Clearing an injected fault again joins here.
     unit.warmUpDone = 0;
     // Repairing a failed unit parked with the brake set joins here.
     cancelPendingTimers(unit, true);

@@ -1,5 +1,6 @@
 #include "ins/unit/unit_step.h"
 
+#include "ins/cdu/display_pages.h"
 #include "ins/cdu/keypad.h"
 #include "ins/nav/error_model.h"
 #include "ins/nav/flight_data.h"
@@ -194,14 +195,14 @@ void applyHoldUpdate(UnitRecord& unit) {
     }
     selectScenario(unit, kScenarioKeep);
     refreshHeldPositions(unit);
-    // The page of the data selector joins here.
+    selectPage(unit, kPageOfDataSelector);
 }
 
 void serveHoldFreeze(UnitRecord& unit) {
     if (unit.holdFreezeRequest == 0) return;
     unit.holdFreezeRequest = 0;
     refreshHeldPositions(unit);
-    // The page of the data selector joins here.
+    selectPage(unit, kPageOfDataSelector);
 }
 
 void navStage(UnitRecord& unit) {
@@ -247,7 +248,7 @@ void unitUpdate(UnitRecord& unit) {
     // Serving the requests of other programs from the shared-memory block
     // joins here.
     modeStage(unit);
-    // Refreshing the CDU displays joins here.
+    refreshDisplays(unit);
 }
 
 void serveBroadcastKeyRequest() {
