@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "host/host.h"
+#include "host/keyboard.h"
 #include "platform/host_services.h"
 
 namespace {
@@ -74,11 +75,24 @@ int32_t randomSeed(uint32_t* seed) {
     return 1;
 }
 
+// The PC keyboard is the host's one keyboard device, whether or not a Host
+// is running: the module creates it when it is loaded.
+int32_t keyboardCreate() { return host::keyboard().create(); }
+int32_t keyboardSetBuffer(uint32_t events) { return host::keyboard().setBuffer(events); }
+int32_t keyboardAcquire() { return host::keyboard().acquire(); }
+int32_t keyboardUnacquire() { return host::keyboard().unacquire(); }
+int32_t keyboardRead(HostKeyEvent* events, uint32_t* count) {
+    if (events == nullptr || count == nullptr) return host::kKeyboardNoDevice;
+    return host::keyboard().read(events, count);
+}
+void keyboardRelease() { host::keyboard().release(); }
+
 }  // namespace
 
 extern "C" {
 __attribute__((visibility("default"))) struct HostServices HostServices = {
     HOST_SERVICES_VERSION, 0, &wallClockSeconds, &tickCountMs, &performanceCounter, &performanceFrequency,
-    &localTime, &sleepMs, &randomSeed,
+    &localTime, &sleepMs, &randomSeed, &keyboardCreate, &keyboardSetBuffer, &keyboardAcquire, &keyboardUnacquire,
+    &keyboardRead, &keyboardRelease,
 };
 }

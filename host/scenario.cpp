@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/keyboard.h"
 #include "host/render.h"
 
 namespace host {
@@ -672,6 +673,29 @@ void parseMouse(LineReader& in, Step& s) {
     s.flags = uint32_t(in.integer("mouse flags", 0, 0xFFFFFFFFll));
 }
 
+// `key press|release|tap KEY`: the PC keyboard, by key name or hex scan code.
+// s.integer is the scan code; s.flags bit 0 presses, bit 1 releases.
+void parseKey(LineReader& in, Step& s) {
+    const std::string how = in.word("press, release or tap");
+    if (how == "press")
+        s.flags = 1;
+    else if (how == "release")
+        s.flags = 2;
+    else if (how == "tap")
+        s.flags = 3;
+    else
+        in.fail("expected press, release or tap, got '" + how + "'");
+    const std::string key = in.word("key (a name such as NUMPAD8 or a scan code such as 0x48)");
+    auto code = scanCodeFromText(key);
+    if (!code) in.fail("unknown key '" + key + "' (a name such as NUMPAD8, PGUP, NUMPADENTER, or a scan code 0x01..0xFF)");
+    s.integer = *code;
+}
+void runKey(Runner& r, const Step& s) {
+    const uint32_t now = theHost(r).tickCountMs();
+    if (s.flags & 1) keyboard().press(uint32_t(s.integer), now);
+    if (s.flags & 2) keyboard().releaseKey(uint32_t(s.integer), now);
+}
+
 void parseRun(LineReader& in, Step& s) {
     s.number = in.number("seconds");
     if (s.number < 0 || s.number > 1e7) in.fail("seconds must be between 0 and 10000000");
@@ -818,6 +842,7 @@ const Verb kVerbs[] = {
     {"drag", parseDrag, runMouse, Role::UsesHost},
     {"release", parseRelease, runMouse, Role::UsesHost},
     {"mouse", parseMouse, runMouse, Role::UsesHost},
+    {"key", parseKey, runKey, Role::UsesHost},
     {"run", parseRun, runSeconds, Role::UsesHost},
     {"frames", parseFrames, runFrames, Role::UsesHost},
     {"picture", parsePicture, runPicture, Role::UsesHost},

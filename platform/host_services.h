@@ -15,6 +15,17 @@ struct HostLocalTime {
     int32_t hour, minute, second, millisecond;
 };
 
+// One buffered keyboard event: the key's scan code (the PC set-1 codes, with
+// 0x80 added for the extended keys such as the arrows, Page Up and the
+// numeric Enter), `data` with bit 0x80 set when the key went down and clear
+// when it came up, a time stamp in milliseconds and a sequence number.
+struct HostKeyEvent {
+    uint32_t scan_code;
+    uint32_t data;
+    uint32_t time_stamp;
+    uint32_t sequence;
+};
+
 struct HostServices {
     int32_t version;  // HOST_SERVICES_VERSION
     int32_t reserved;
@@ -32,9 +43,32 @@ struct HostServices {
     // A seed for the modules' random sources; returns 0 when the host gives
     // none (the module then seeds from the clock).
     int32_t (*random_seed)(uint32_t* seed);
+
+    // --- From version 2 on: the PC keyboard. -----------------------------
+    // One keyboard device that buffers key presses and releases while it is
+    // acquired. Every entry but release answers 0 for success and nonzero
+    // for any failure or notice (already acquired, buffer overflowed). With
+    // any of them null there is no keyboard.
+    //
+    // Creates the device afresh (nothing acquired, nothing buffered).
+    int32_t (*keyboard_create)(void);
+    // Room for that many events; until set, reading fails.
+    int32_t (*keyboard_set_buffer)(uint32_t events);
+    // While acquired, presses and releases are buffered; unacquiring drops
+    // what was buffered. Acquiring an acquired device answers nonzero.
+    int32_t (*keyboard_acquire)(void);
+    int32_t (*keyboard_unacquire)(void);
+    // Takes up to *count buffered events, oldest first, and sets *count to
+    // the number taken. Nonzero when not acquired (nothing taken) and when
+    // events were lost to a full buffer since the last read (the events kept
+    // are still taken).
+    int32_t (*keyboard_read)(HostKeyEvent* events, uint32_t* count);
+    void (*keyboard_release)(void);
 };
 
 }  // extern "C"
 
 #define HOST_SERVICES_SYMBOL "HostServices"
-enum : int32_t { HOST_SERVICES_VERSION = 1 };
+// Version 2 appended the keyboard entries; a table of version 1 ends before
+// them and is still accepted.
+enum : int32_t { HOST_SERVICES_VERSION = 2, HOST_SERVICES_FIRST_VERSION = 1, HOST_SERVICES_KEYBOARD_VERSION = 2 };

@@ -1,5 +1,6 @@
 // What the host looks up in the module: ImportTable, Linkage, and the process
 // entry that runs when the module is loaded and unloaded.
+#include "ins/cdu/keyboard.h"
 #include "ins/frame/gauge_table.h"
 #include "ins/frame/module_state.h"
 #include "ins/unit/unit_record.h"
@@ -29,11 +30,11 @@ void attachProcess(void* instance) {
     ins::moduleImports = &ImportTable;
     // Bind to the host's clocks before anything reads one.
     platform::hostServices();
-    // Creating the PC keyboard device joins here.
+    ins::openKeyboard();
 }
 
 void detachProcess() {
-    // Releasing the PC keyboard device joins here.
+    ins::closeKeyboard();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ins/cdu/display_pages.h"
+#include "ins/cdu/keyboard.h"
 #include "ins/cdu/keypad.h"
 #include "ins/common/rounding.h"
 #include "ins/frame/scheduler.h"
@@ -192,7 +193,7 @@ bool mayLeaveAttitude(UnitRecord&, int32_t) { return true; }
 // --- Entry handlers --------------------------------------------------------
 
 void enterOff(UnitRecord& unit, int32_t delta) {
-    // Leaving PC keyboard mode joins here.
+    leaveKeyboardMode(unit);
     selectScenario(unit, kScenarioOff);
     unit.warmUpDeadline = 0;
     unit.positionEntered = 0;

@@ -1,6 +1,7 @@
 #include "ins/unit/unit_step.h"
 
 #include "ins/cdu/display_pages.h"
+#include "ins/cdu/keyboard.h"
 #include "ins/cdu/keypad.h"
 #include "ins/nav/error_model.h"
 #include "ins/nav/flight_data.h"
@@ -280,7 +281,7 @@ void timerStage(UnitRecord& unit) {
 
 void unitStep(UnitRecord& unit) {
     if (unit.msuConnected == 0) return;
-    // Polling the PC keyboard while keyboard mode is active joins here.
+    if (keyboardUnit != 0) pollKeyboard();
     unitUpdate(unit);
     // After unit 3, the triple mix of the three positions (unless unit 1 or 2
     // updates from a DME station) joins here.

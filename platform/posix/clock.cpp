@@ -21,7 +21,7 @@ const HostServices* hostServices() {
     // global scope finds it there and nowhere else that matters.
     static const HostServices* const services = [] {
         auto* found = static_cast<const HostServices*>(dlsym(RTLD_DEFAULT, HOST_SERVICES_SYMBOL));
-        return found != nullptr && found->version == HOST_SERVICES_VERSION ? found : nullptr;
+        return found != nullptr && found->version >= HOST_SERVICES_FIRST_VERSION ? found : nullptr;
     }();
     return services;
 }

@@ -12,7 +12,7 @@ const HostServices* hostServices() {
     static const HostServices* const services = [] {
         auto* found = reinterpret_cast<const HostServices*>(
             GetProcAddress(GetModuleHandleA(nullptr), HOST_SERVICES_SYMBOL));
-        return found != nullptr && found->version == HOST_SERVICES_VERSION ? found : nullptr;
+        return found != nullptr && found->version >= HOST_SERVICES_FIRST_VERSION ? found : nullptr;
     }();
     return services;
 }

@@ -42,7 +42,9 @@ inline void sleepMs(uint32_t milliseconds) {
 extern "C" {
 __attribute__((visibility("default"))) inline struct HostServices HostServices = {
     HOST_SERVICES_VERSION, 0, &ins::fake::wallClockSeconds, nullptr, nullptr, nullptr, nullptr, &ins::fake::sleepMs,
-    nullptr};
+    nullptr,
+    // No keyboard unless a test puts one in.
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 }
 
 namespace ins::fake {
