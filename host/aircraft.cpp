@@ -10,6 +10,8 @@
 #include <cmath>
 #include <functional>
 
+#include "host/flight_model.h"  // speedOfSoundKnots
+
 namespace host {
 namespace {
 
@@ -57,7 +59,8 @@ int throttleToken(int engine) { return TOKEN_THROTTLE1 + 35 * engine; }  // engi
 int engineRunningToken(int engine) { return TOKEN_ENGINE1_RUNNING + 10 * engine; }
 
 // One named quantity: its ordinary value, and the token that serves it (so
-// that setting the quantity by name drops an override of that token).
+// that setting the quantity by name drops an override of that token). A
+// quantity without a setter is read-only; its token is 0.
 struct Quantity {
     std::string name;
     int token;
@@ -84,6 +87,13 @@ const std::vector<Quantity>& quantities() {
             {"groundspeed", TOKEN_GROUND_SPEED, [](const S& s) { return s.groundSpeedKnots; },
              [](S& s, double v) { s.groundSpeedKnots = v; }},
             {"mach", TOKEN_MACH, [](const S& s) { return s.mach; }, [](S& s, double v) { s.mach = v; }},
+            // The units' own product of Mach and the speed of sound, so what
+            // a scenario expects is what the units read.
+            {"tas", TOKEN_MACH, [](const S& s) { return s.mach * speedOfSoundKnots(s.outsideAirTempC); },
+             [](S& s, double v) { s.mach = v / speedOfSoundKnots(s.outsideAirTempC); }},
+            {"track", 0, [](const S& s) { return s.trackDeg; }, nullptr},
+            {"bank", 0, [](const S& s) { return s.bankDeg; }, nullptr},
+            {"verticalspeed", 0, [](const S& s) { return s.verticalSpeedFpm; }, nullptr},
             {"oat", TOKEN_OAT, [](const S& s) { return s.outsideAirTempC; }, [](S& s, double v) { s.outsideAirTempC = v; }},
             {"windfrom", TOKEN_WIND_FROM, [](const S& s) { return s.windFromDegrees; }, [](S& s, double v) { s.windFromDegrees = v; }},
             {"windspeed", TOKEN_WIND_SPEED, [](const S& s) { return s.windSpeedKnots; }, [](S& s, double v) { s.windSpeedKnots = v; }},
@@ -161,7 +171,7 @@ void Aircraft::setToken(int token, double hostValue) { overrides_[token] = hostV
 
 bool Aircraft::set(const std::string& name, double value) {
     const Quantity* q = findQuantity(name);
-    if (q == nullptr || !std::isfinite(value)) return false;
+    if (q == nullptr || !q->set || !std::isfinite(value)) return false;
     q->set(state_, value);
     overrides_.erase(q->token);
     return true;
@@ -177,6 +187,16 @@ std::vector<std::string> Aircraft::names() {
     std::vector<std::string> out;
     for (const Quantity& q : quantities()) out.push_back(q.name);
     return out;
+}
+
+void Aircraft::dropOverride(const std::string& name) {
+    const Quantity* q = findQuantity(name);
+    if (q != nullptr && q->set) overrides_.erase(q->token);
+}
+
+bool Aircraft::readOnly(const std::string& name) {
+    const Quantity* q = findQuantity(name);
+    return q != nullptr && !q->set;
 }
 
 // Throttle events: 65964 + 5(n-1) raises lever n by one step, 65966 + 5(n-1)

@@ -30,6 +30,11 @@ struct AircraftState {
     double parkingBrake = 0.0;  // 0..32767
     std::array<double, 4> throttle{};  // lever variables, 0..16384
     double sideScale = 0.0;  // token 783
+    // Worked out by the flight model on every step; no token serves them and
+    // setting them means nothing, but scenarios expect on them.
+    double trackDeg = 0.0;  // direction over the ground, degrees true
+    double bankDeg = 0.0;  // right wing down positive
+    double verticalSpeedFpm = 0.0;
 };
 
 class Aircraft {
@@ -43,11 +48,18 @@ public:
     void setToken(int token, double hostValue);  // overrides a token outright
 
     // Named quantities in ordinary units, for scenarios ("latitude", "mach",
-    // "engine2", ...). Returns false for an unknown name or a value that is
-    // not a finite number. Setting a quantity drops an override of its token.
+    // "engine2", ...). Returns false for an unknown or read-only name or a
+    // value that is not a finite number. Setting a quantity drops an override
+    // of its token. "tas" is the true airspeed the units work out from Mach
+    // and temperature; setting it sets the Mach number at the present
+    // temperature.
     bool set(const std::string& name, double value);
     std::optional<double> get(const std::string& name) const;
     static std::vector<std::string> names();
+    // Names that can be read but not set (what the flight model works out).
+    static bool readOnly(const std::string& name);
+    // Drops a setToken override of the token that serves the quantity.
+    void dropOverride(const std::string& name);
 
     // Acts on a key event the host understands (throttle steps of the
     // quadrant, autopilot heading). Returns false when it ignores the event.

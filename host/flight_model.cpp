@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 
 #include "host/module.h"  // HostError
@@ -59,6 +60,13 @@ void require(bool ok, const std::string& what) {
 
 bool finite(double x) { return std::isfinite(x); }
 
+// A speed for a message: to a tenth of a knot, without trailing zeros.
+std::string knotsText(double knots) {
+    std::ostringstream out;
+    out << std::round(knots * 10.0) / 10.0 << " knots";
+    return out.str();
+}
+
 }  // namespace
 
 double isaTemperatureC(double altitudeFeet) {
@@ -100,6 +108,8 @@ void FlightModel::step(AircraftState& s, double dt) {
         airStep(s, tas, dt);
     s.outsideAirTempC = isaTemperatureC(s.altitudeFeet) + temperatureDeviation_;
     s.mach = tas / speedOfSoundKnots(s.outsideAirTempC);
+    s.bankDeg = bank_;
+    s.verticalSpeedFpm = verticalSpeed_;
     updateDme(s);
 }
 
@@ -130,6 +140,7 @@ void FlightModel::groundStep(AircraftState& s, double& tas, double dt) {
     s.latitude = next.latitude;
     s.longitude = next.longitude;
     s.groundSpeedKnots = gs;
+    s.trackDeg = wrap360(s.trueHeading);
     tas = std::max(gs + headwind(s), 0.0);
     if (groundPhase_ == GroundPhase::takeoff && tas >= rotationSpeed_) leaveGround(s);
 }
@@ -152,6 +163,7 @@ void FlightModel::airStep(AircraftState& s, double& tas, double dt) {
     s.latitude = next.latitude;
     s.longitude = next.longitude;
     s.groundSpeedKnots = g.speedKnots;
+    s.trackDeg = g.trackDeg;
     climbOrDescend(s, tas, dt);
 }
 
@@ -256,9 +268,12 @@ void FlightModel::updateDme(AircraftState& s) const {
     double* out[2] = {&s.dme1Nm, &s.dme2Nm};
     for (int r = 0; r < 2; ++r) {
         const int station = dmeStation_[r];
-        *out[r] = station < 0 ? -1.0
-                              : dmeSlantRangeNm({s.latitude, s.longitude}, s.altitudeFeet, navaids_[station],
-                                                dmeRangeLimit_);
+        if (station == kDmeFixedReading)
+            *out[r] = dmeFixedReading_[r];
+        else if (station < 0)
+            *out[r] = -1.0;
+        else
+            *out[r] = dmeSlantRangeNm({s.latitude, s.longitude}, s.altitudeFeet, navaids_[station], dmeRangeLimit_);
     }
 }
 
@@ -341,10 +356,36 @@ double FlightModel::trueAirspeed(const AircraftState& s) const {
     return s.mach * speedOfSoundKnots(s.outsideAirTempC);
 }
 
+// On the ground the airspeed follows the ground speed, so the ground speed
+// is what has to change; an aircraft set up on the ground and then lifted
+// off by setting the on-ground flag keeps the airspeed it was given.
 void FlightModel::setTrueAirspeed(AircraftState& s, double knots) {
     require(finite(knots) && knots >= 0 && knots <= 1500, "true airspeed must be 0 to 1500 knots");
     s.outsideAirTempC = isaTemperatureC(s.altitudeFeet) + temperatureDeviation_;
     s.mach = knots / speedOfSoundKnots(s.outsideAirTempC);
+    if (s.onGround) s.groundSpeedKnots = std::max(knots - headwind(s), 0.0);
+}
+
+// In the air: the ground vector is TAS along the heading plus the wind
+// velocity v. |TAS h + v| = G gives TAS = -(h.v) + sqrt(G^2 - (h x v)^2),
+// the forward root; below the crosswind |h x v|, or below a tailwind, no
+// airspeed reaches G.
+void FlightModel::setGroundSpeed(AircraftState& s, double knots) {
+    require(finite(knots) && knots >= 0 && knots <= 1500, "ground speed must be 0 to 1500 knots");
+    if (s.onGround) {
+        s.groundSpeedKnots = knots;
+        return;
+    }
+    const double relative = (s.windFromDegrees + 180.0 - s.trueHeading) * kDegToRad;  // wind velocity off the nose
+    const double along = s.windSpeedKnots * std::cos(relative);
+    const double across = s.windSpeedKnots * std::sin(relative);
+    require(knots >= std::fabs(across), "a ground speed of " + knotsText(knots) +
+                                            " cannot be flown on this heading with a crosswind of " +
+                                            knotsText(std::fabs(across)));
+    const double tas = -along + std::sqrt(knots * knots - across * across);
+    require(tas >= 0, "a ground speed of " + knotsText(knots) + " is below the tailwind of " + knotsText(along));
+    setTrueAirspeed(s, tas);
+    s.groundSpeedKnots = groundVector(trueAirspeed(s), s.trueHeading, s.windFromDegrees, s.windSpeedKnots).speedKnots;
 }
 
 void FlightModel::setOutsideAirTemp(AircraftState& s, double celsius) {
@@ -411,7 +452,7 @@ void FlightModel::setVariationTable(std::vector<VariationPoint> points) {
 
 void FlightModel::setNavaids(std::vector<Navaid> navaids) {
     navaids_ = std::move(navaids);
-    dmeStation_ = {-1, -1};
+    dmeStation_ = {kDmeUntuned, kDmeUntuned};
 }
 
 void FlightModel::tuneDme(int receiver, std::string_view ident) {
@@ -423,7 +464,14 @@ void FlightModel::tuneDme(int receiver, std::string_view ident) {
 
 void FlightModel::untuneDme(int receiver) {
     require(receiver == 1 || receiver == 2, "DME receiver must be 1 or 2");
-    dmeStation_[receiver - 1] = -1;
+    dmeStation_[receiver - 1] = kDmeUntuned;
+}
+
+void FlightModel::setDmeReading(int receiver, double nm) {
+    require(receiver == 1 || receiver == 2, "DME receiver must be 1 or 2");
+    require(finite(nm), "a DME reading must be a number");
+    dmeStation_[receiver - 1] = kDmeFixedReading;
+    dmeFixedReading_[receiver - 1] = nm;
 }
 
 }  // namespace host

@@ -6,7 +6,9 @@
 // It works on the host's AircraftState in place, so whatever a scenario sets
 // there (position, heading, Mach, engines, throttles, brake) is what the
 // next step starts from. Its own state is only what AircraftState has no
-// room for: the commands in progress, the bank angle and the settings.
+// room for: the commands in progress, the bank angle and the settings. It
+// writes the track, bank and vertical speed back into the state for those
+// who watch the aircraft; nothing reads them from there.
 //
 // What is primary where:
 //  - in the air the true airspeed is (kept in the state as Mach with the
@@ -143,7 +145,14 @@ public:
 
     // State helpers that keep the model's invariants.
     double trueAirspeed(const AircraftState& s) const;
+    // On the ground also sets the ground speed that gives this airspeed
+    // against the headwind (the airspeed follows the ground speed there).
     void setTrueAirspeed(AircraftState& s, double knots);
+    // On the ground the ground speed itself. In the air the ground speed
+    // follows from the airspeed and the wind, so this sets the true airspeed
+    // that gives this ground speed on the present heading; a ground speed
+    // below the crosswind component cannot be flown and throws HostError.
+    void setGroundSpeed(AircraftState& s, double knots);
     // Sets the temperature deviation so that the outside air temperature at
     // the present altitude is `celsius`; the true airspeed stays.
     void setOutsideAirTemp(AircraftState& s, double celsius);
@@ -163,6 +172,10 @@ public:
     const std::vector<Navaid>& navaids() const { return navaids_; }
     void tuneDme(int receiver, std::string_view ident);  // HostError for an unknown station
     void untuneDme(int receiver);
+    // Makes a receiver show a fixed reading (nautical miles, -1.0 for none)
+    // until it is tuned or untuned; for tests of what the units make of a
+    // reading no station would give.
+    void setDmeReading(int receiver, double nm);
 
     // Observers.
     double bankDeg() const { return bank_; }
@@ -195,7 +208,11 @@ private:
     std::vector<WindLayer> windProfile_;
     std::vector<VariationPoint> variationTable_;
     std::vector<Navaid> navaids_;
-    std::array<int, 2> dmeStation_{-1, -1};  // navaid index per receiver
+    // Per receiver: a navaid index, or one of these.
+    static constexpr int kDmeUntuned = -1;
+    static constexpr int kDmeFixedReading = -2;  // shows dmeFixedReading_
+    std::array<int, 2> dmeStation_{kDmeUntuned, kDmeUntuned};
+    std::array<double, 2> dmeFixedReading_{-1.0, -1.0};
 
     // Commands in progress.
     HeadingHold headingHold_ = HeadingHold::standby;

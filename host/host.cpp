@@ -29,8 +29,6 @@ constexpr int kMaxMouseRects = 4096;
 // minutes, so that modules never see a tick count of 0.
 constexpr uint32_t kTickCountStart = 600000;
 
-constexpr double kPi = 3.14159265358979323846;
-
 // --- Service table ---------------------------------------------------------
 // The modules call these through the table we put into their ImportTable.
 // Nothing may throw back into module code, so every trampoline catches.
@@ -204,6 +202,7 @@ ElementState* GaugeInstance::elementByOrder(int order) {
 struct Host::Impl {
     HostOptions options;
     Aircraft aircraft;
+    FlightModel flight;
     std::optional<PanelConfig> panel;
     std::vector<std::unique_ptr<Module>> modules;  // in load order, kept for the host's life
     std::vector<std::unique_ptr<Window>> windows;
@@ -444,7 +443,7 @@ bool Host::panelLoaded() const { return impl_->panel.has_value(); }
 
 void Host::frame() {
     ++impl_->frames;
-    advanceAircraft(1.0 / impl_->options.framesPerSecond);
+    impl_->flight.step(impl_->aircraft.state(), 1.0 / impl_->options.framesPerSecond);
     for (auto& w : impl_->windows)
         if (w->open)
             for (auto& g : w->gauges) impl_->callGauge(*g, PANEL_SERVICE_PRE_UPDATE);
@@ -454,25 +453,15 @@ void Host::frame() {
 }
 
 void Host::runFor(double seconds) {
-    if (!std::isfinite(seconds) || seconds < 0.0) throw HostError("cannot run for " + std::to_string(seconds) + " seconds");
-    double frames = std::ceil(seconds * impl_->options.framesPerSecond - 1e-9);
-    for (int64_t i = 0; i < static_cast<int64_t>(frames); ++i) frame();
+    const int64_t frames = framesFor(seconds);
+    for (int64_t i = 0; i < frames; ++i) frame();
 }
 
-// Flies the ground speed along the true heading over a sphere on which one
-// arc-minute is one nautical mile. The heading is held as set.
-void Host::advanceAircraft(double dt) {
-    AircraftState& s = impl_->aircraft.state();
-    double nm = s.groundSpeedKnots * dt / 3600.0;
-    if (nm == 0.0 || !std::isfinite(nm)) return;
-    const double rad = kPi / 180.0;
-    double d = nm / 60.0 * rad;
-    double lat1 = s.latitude * rad, lon1 = s.longitude * rad, course = s.trueHeading * rad;
-    double lat2 = std::asin(std::clamp(std::sin(lat1) * std::cos(d) + std::cos(lat1) * std::sin(d) * std::cos(course), -1.0, 1.0));
-    double lon2 = lon1 + std::atan2(std::sin(course) * std::sin(d) * std::cos(lat1), std::cos(d) - std::sin(lat1) * std::sin(lat2));
-    double lon = std::fmod(lon2 / rad + 540.0, 360.0) - 180.0;
-    s.latitude = lat2 / rad;
-    s.longitude = lon;
+// The small allowance keeps a whole number of frames written in seconds
+// (0.5 s at 18 per second) from rounding up to one frame more.
+int64_t Host::framesFor(double seconds) const {
+    if (!std::isfinite(seconds) || seconds < 0.0) throw HostError("cannot run for " + std::to_string(seconds) + " seconds");
+    return static_cast<int64_t>(std::ceil(seconds * impl_->options.framesPerSecond - 1e-9));
 }
 
 MouseHit Host::mouse(GaugeInstance& gauge, int x, int y, uint32_t flags) {
@@ -530,6 +519,49 @@ Module* Host::module(const std::string& name) {
 }
 
 Aircraft& Host::aircraft() { return impl_->aircraft; }
+FlightModel& Host::flight() { return impl_->flight; }
+
+void Host::setQuantity(const std::string& name, double value) {
+    if (!std::isfinite(value)) throw HostError(name + " must be a number");
+    if (Aircraft::readOnly(name)) throw HostError(name + " is worked out by the flight model and cannot be set");
+    if (!setThroughFlightModel(name, value)) {
+        // The wind, the variation and the DME readings first stop the model
+        // from overwriting them with a profile, a table or a tuned station.
+        if (name == "windfrom" || name == "windspeed") impl_->flight.setWindProfile({});
+        if (name == "magvar") impl_->flight.setVariationTable({});
+        if (name == "dme1" || name == "dme2") impl_->flight.setDmeReading(name == "dme1" ? 1 : 2, value);
+        if (!impl_->aircraft.set(name, value)) throw HostError("unknown quantity '" + name + "'");
+    }
+    refreshAircraft();
+}
+
+// The model's own setters keep temperature, Mach and airspeed together and
+// check the value before they change anything; a token override of the
+// quantity goes, as when the aircraft sets it.
+bool Host::setThroughFlightModel(const std::string& name, double value) {
+    AircraftState& s = impl_->aircraft.state();
+    FlightModel& model = impl_->flight;
+    if (name == "altitude") {
+        // On the ground the airspeed follows the ground speed: nothing to keep.
+        const double tas = model.trueAirspeed(s);
+        s.altitudeFeet = value;
+        if (!s.onGround) model.setTrueAirspeed(s, tas);
+    } else if (name == "mach") {
+        model.setTrueAirspeed(s, value * speedOfSoundKnots(isaTemperatureC(s.altitudeFeet) + model.temperatureDeviation()));
+    } else if (name == "tas") {
+        model.setTrueAirspeed(s, value);
+    } else if (name == "oat") {
+        model.setOutsideAirTemp(s, value);
+    } else if (name == "groundspeed") {
+        model.setGroundSpeed(s, value);
+    } else {
+        return false;
+    }
+    impl_->aircraft.dropOverride(name);
+    return true;
+}
+
+void Host::refreshAircraft() { impl_->flight.step(impl_->aircraft.state(), 0.0); }
 const std::vector<KeyEventRecord>& Host::keyEvents() const { return impl_->keyEvents; }
 void Host::clearKeyEvents() { impl_->keyEvents.clear(); }
 
@@ -550,9 +582,12 @@ void Host::serviceLookupVariable(VariableRecord* record) {
     if (record != nullptr) record->value = impl_->lookup(record->token);
 }
 
+// The aircraft moves the levers and keeps the autopilot heading as sent; the
+// flight model engages its heading hold on the first heading.
 void Host::serviceSendKeyEvent(int32_t event, int32_t value) {
     impl_->keyEvents.push_back({event, value, simSeconds()});
     impl_->aircraft.keyEvent(event, value);
+    impl_->flight.keyEvent(impl_->aircraft.state(), event, value);
 }
 
 // A panel may ask for a window it does not have (an icon gauge with a stale

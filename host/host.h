@@ -18,6 +18,7 @@
 
 #include "host/aircraft.h"
 #include "host/bitmap.h"
+#include "host/flight_model.h"
 #include "host/module.h"
 #include "host/panel_config.h"
 #include "panel/panel.h"
@@ -117,11 +118,12 @@ public:
     void unloadPanel();
     bool panelLoaded() const;
 
-    // One frame: time moves on by 1/fps, the aircraft moves, every gauge of
-    // every open window gets 6 pre-update in panel order, then every element
-    // of every open gauge is evaluated.
+    // One frame: time moves on by 1/fps, the flight model moves the aircraft
+    // by 1/fps, every gauge of every open window gets 6 pre-update in panel
+    // order, then every element of every open gauge is evaluated.
     void frame();
     void runFor(double seconds);  // whole frames covering the time
+    int64_t framesFor(double seconds) const;  // how many frames runFor runs; HostError if negative
 
     // Mouse event at gauge pixel coordinates of an instance.
     MouseHit mouse(GaugeInstance& gauge, int x, int y, uint32_t flags);
@@ -132,8 +134,20 @@ public:
     GaugeInstance* gauge(const std::string& instanceName);  // null when absent
     Module* module(const std::string& name);
 
-    // State served to the modules.
+    // State served to the modules, and the flight model that moves it.
     Aircraft& aircraft();
+    FlightModel& flight();
+    // Sets a named quantity (Aircraft::names) the way the flight model keeps
+    // it: the altitude and the temperature keep the true airspeed; "tas",
+    // "mach" and, in the air, "groundspeed" set the airspeed; the wind and
+    // the variation end a wind profile or variation table; "dme1"/"dme2"
+    // make the receiver show that reading. The values the model works out
+    // are refreshed at once. HostError for an unknown or read-only name or a
+    // value the model cannot take.
+    void setQuantity(const std::string& name, double value);
+    // Brings what the flight model works out (temperature, Mach, wind,
+    // variation, DME, track) up to date after a change, without time passing.
+    void refreshAircraft();
     const std::vector<KeyEventRecord>& keyEvents() const;
     void clearKeyEvents();
 
@@ -155,9 +169,7 @@ public:
     uint64_t sleptMilliseconds() const;
 
 private:
-    // Moves the aircraft over one frame. For now it only flies the ground
-    // speed along the true heading; a flight model takes this place later.
-    void advanceAircraft(double dt);
+    bool setThroughFlightModel(const std::string& name, double value);
 
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -98,6 +98,7 @@ int runCommand(int argc, char** argv) {
     options.gaugesDir = gaugesOption(cl);
     options.outputDir = option(cl, "--out").value_or(".");
     options.randomSeed = seedOption(cl);
+    options.progress = &std::cerr;
     int worst = 0;
     for (const auto& file : cl.arguments) {
         int code = host::runScenario(file, options, std::cout);

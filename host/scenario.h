@@ -12,6 +12,8 @@ struct ScenarioOptions {
     std::filesystem::path gaugesDir;  // where the modules are
     std::filesystem::path outputDir;  // where pictures and other outputs go
     std::optional<uint32_t> randomSeed;
+    // Where `fly` reports how far a long flight has got; null for nowhere.
+    std::ostream* progress = nullptr;
 };
 
 // Runs the file; prints progress and every failed expectation (with the
