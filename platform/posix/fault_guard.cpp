@@ -102,6 +102,13 @@ void onSignal(int signal, siginfo_t* info, void* context) {
     }
     const FaultDecision decision = frame->reporter(faultCodeFor(signal, info), frame->name);
     if (decision == FaultDecision::Resume && resumable(signal, info)) return;
+    // The jump leaves the handler with the caught signal still blocked (the
+    // jump buffer does not carry the mask, which would cost a system call on
+    // every guarded call); unblock it here, on the rare path.
+    sigset_t caught;
+    sigemptyset(&caught);
+    sigaddset(&caught, signal);
+    pthread_sigmask(SIG_UNBLOCK, &caught, nullptr);
     siglongjmp(frame->jump, 1);
 }
 
@@ -114,7 +121,12 @@ void installHandlers() {
     for (std::size_t i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &action, &previousActions[i]);
 }
 
+// Once per thread: the gauges call through the guard many times a frame.
+thread_local bool alternateStackChecked __attribute__((tls_model("initial-exec"))) = false;
+
 void provideAlternateStack() {
+    if (alternateStackChecked) return;
+    alternateStackChecked = true;
     stack_t current = {};
     if (sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE)) return;
     if (alternateStackTaken.exchange(true)) return;
@@ -133,9 +145,9 @@ bool runGuarded(GuardedBody body, void* context, const char* name, FaultReporter
     frame.name = name;
     frame.reporter = reporter;
     frame.outer = innermost;
-    // The saved signal mask matters: the jump leaves a handler in which the
-    // caught signal is still blocked.
-    if (sigsetjmp(frame.jump, 1) != 0) {
+    // No mask in the jump buffer: the handler unblocks the caught signal
+    // itself before it jumps.
+    if (sigsetjmp(frame.jump, 0) != 0) {
         innermost = frame.outer;
         return false;
     }
