@@ -210,6 +210,7 @@ struct Host::Impl {
     int64_t frames = 0;  // sim time is frames / fps, so it never drifts by summing
     uint64_t sleepCount = 0;
     uint64_t sleptMs = 0;
+    std::optional<int32_t> faultToken;  // armed by armLookupFault
 
     double lookup(int token) const { return aircraft.tokenValue(token, static_cast<double>(frames) / options.framesPerSecond); }
 
@@ -578,8 +579,25 @@ uint32_t Host::tickCountMs() const {
 
 const HostOptions& Host::options() const { return impl_->options; }
 
+namespace {
+// Loaded at run time, so the compiler cannot see the null and the store
+// below stays a real store that faults.
+int* volatile g_faultTarget = nullptr;
+}  // namespace
+
+void Host::armLookupFault(int32_t token) { impl_->faultToken = token; }
+void Host::disarmLookupFault() { impl_->faultToken.reset(); }
+std::optional<int32_t> Host::armedLookupFault() const { return impl_->faultToken; }
+
 void Host::serviceLookupVariable(VariableRecord* record) {
-    if (record != nullptr) record->value = impl_->lookup(record->token);
+    if (record == nullptr) return;
+    if (impl_->faultToken == record->token) {
+        // Disarmed first: the guard jumps away from the store and never
+        // comes back here.
+        impl_->faultToken.reset();
+        *g_faultTarget = 0;
+    }
+    record->value = impl_->lookup(record->token);
 }
 
 // The aircraft moves the levers and keeps the autopilot heading as sent; the

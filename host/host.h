@@ -157,6 +157,16 @@ public:
     uint32_t tickCountMs() const;
     const HostOptions& options() const;
 
+    // A real fault inside the variable-lookup service, for showing how a
+    // module's callback guard copes with one: the next lookup of `token`
+    // through the service writes through a null pointer, and the host is
+    // disarmed before it does, so the fault happens once. Only a module
+    // whose callback guard catches faults on its own thread survives it;
+    // anywhere else the program ends on the signal, as intended.
+    void armLookupFault(int32_t token);
+    void disarmLookupFault();
+    std::optional<int32_t> armedLookupFault() const;
+
     // Service implementations (called through the panel service table).
     void serviceLookupVariable(VariableRecord* record);
     void serviceSendKeyEvent(int32_t event, int32_t value);

@@ -416,6 +416,13 @@ void runUnload(Runner& r, const Step&) {
     host.unloadPanel();
 }
 
+void runFault(Runner& r, const Step& s) {
+    if (s.alternative)
+        theHost(r).disarmLookupFault();
+    else
+        theHost(r).armLookupFault(int32_t(s.integer));
+}
+
 void runSet(Runner& r, const Step& s) { theHost(r).setQuantity(s.name, s.number); }
 void runSetToken(Runner& r, const Step& s) { theHost(r).aircraft().setToken(int(s.integer), s.number); }
 
@@ -782,6 +789,17 @@ void parseInstall(LineReader& in, Step& s) {
 
 void parseClear(LineReader& in, Step&) { in.keyword("keys"); }
 
+// `fault variable TOKEN` or `fault off`.
+void parseFault(LineReader& in, Step& s) {
+    if (in.accept("off")) {
+        s.alternative = true;
+        return;
+    }
+    if (!in.accept("variable"))
+        in.fail("expected 'variable TOKEN' or 'off'" + (in.atEnd() ? std::string() : ", got '" + in.peek().text + "'"));
+    s.integer = in.integer("token number", 0, INT32_MAX);
+}
+
 // --- expectations
 
 void parseElementNumber(LineReader& in, Step& s) {
@@ -1136,6 +1154,7 @@ const Verb kVerbs[] = {
     {"simroot", parseSimroot, runSimroot, Role::Process},
     {"install", parseInstall, runInstall, Role::Process},
     {"clear", parseClear, runClearKeys, Role::UsesHost},
+    {"fault", parseFault, runFault, Role::UsesHost},
     {"navaids", parseNavaids, runNavaids, Role::UsesHost},
     {"tune", parseTune, runCommand, Role::UsesHost},
     {"untune", parseUntune, runCommand, Role::UsesHost},
