@@ -1,6 +1,7 @@
 // A ten-hour flight through the whole host at its default 18 frames per
 // second (648000 frames): the throttle quadrant and the navigation units'
-// gauges on the panel (and, for comparison, the quadrant alone), each frame stepping the flight model, sending
+// gauges on the panel with the three units switched on and aligning (and,
+// for comparison, the quadrant alone), each frame stepping the flight model, sending
 // pre-update to every gauge and evaluating every element. The aircraft takes
 // off from New York, climbs to 35000 ft at Mach 0.84 through a wind profile
 // and a variation table, and is steered every ten minutes, by the heading
@@ -65,6 +66,23 @@ std::unique_ptr<host::Host> startFlight(const char* panel) {
     return h;
 }
 
+// Switches every unit on and turns it to ALIGN through its mode selector,
+// as a pilot would: one click right (STANDBY), a pull, one more (ALIGN).
+// Returns false when a knob did not get there.
+bool switchUnitsOn(host::Host& h) {
+    constexpr int kAlignFrame = 2;  // knob at ALIGN, pushed in
+    for (const char* msu : {"MSU1", "MSU2", "MSU3"}) {
+        host::GaugeInstance* gauge = h.gauge(msu);
+        if (gauge == nullptr) continue;
+        h.mouse(*gauge, 100, 50, MOUSE_LEFTSINGLE);
+        h.mouse(*gauge, 70, 50, MOUSE_LEFTSINGLE);
+        h.mouse(*gauge, 100, 50, MOUSE_LEFTSINGLE);
+        const host::ElementState* knob = gauge->elementAt(22, 1);
+        if (knob == nullptr || knob->frame != kAlignFrame) return false;
+    }
+    return true;
+}
+
 // The magnetic heading of the great circle to the destination, as a
 // navigation unit steering the autopilot would send it.
 void steer(host::Host& h, const host::LatLon& to) {
@@ -82,6 +100,10 @@ void BM_TenHourFlightThroughTheHost(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto h = startFlight(kPanels[state.range(0)]);
+        if (!switchUnitsOn(*h)) {
+            state.SkipWithError("a mode selector did not reach ALIGN");
+            break;
+        }
         state.ResumeTiming();
         const host::LatLon* destination = &kLondon;
         for (long n = 0; n < kTenHours; ++n) {
