@@ -11,25 +11,7 @@
 #include <new>
 
 #include "host/flight_model.h"
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-// Counting replacements of the global allocation functions. GCC takes free
-// inside a replaced operator delete for a mismatch, which it is not here.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "bench/allocation_counter.h"
 
 namespace {
 
@@ -59,7 +41,7 @@ void BM_TenHourFlight(benchmark::State& state) {
         host::FlightModel model;
         host::AircraftState s;
         setUp(model, s);
-        const long before = allocations.load();
+        const long before = bench::allocationCount();
         state.ResumeTiming();
         for (long n = 0; n < kTenHours; ++n) {
             // A new heading every ten minutes keeps the aircraft turning now and then.
@@ -67,7 +49,7 @@ void BM_TenHourFlight(benchmark::State& state) {
             model.step(s, kFrame);
         }
         benchmark::DoNotOptimize(s);
-        allocated += allocations.load() - before;
+        allocated += bench::allocationCount() - before;
     }
     state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(kTenHours) * state.iterations(),
                                                        benchmark::Counter::kIsRate);

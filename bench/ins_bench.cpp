@@ -17,25 +17,7 @@
 #include "ins/unit/mode_selector.h"
 #include "ins/unit/unit_record.h"
 #include "ins/unit/unit_step.h"
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-// Counting replacements of the global allocation functions. GCC takes free
-// inside a replaced operator delete for a mismatch, which it is not here.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "bench/allocation_counter.h"
 
 namespace {
 
@@ -119,12 +101,12 @@ void BM_UnitStepInNav(benchmark::State& state) {
         state.SkipWithError("the units did not reach NAV");
         return;
     }
-    const long before = allocations.load();
+    const long before = bench::allocationCount();
     for (auto _ : state) {
         nextSecond();
         unitStep(units[0]);
     }
-    const long allocated = allocations.load() - before;
+    const long allocated = bench::allocationCount() - before;
     state.counters["allocations"] = static_cast<double>(allocated);
     if (allocated != 0) state.SkipWithError("a unit step allocated on the heap");
 }
@@ -136,14 +118,14 @@ void BM_SchedulerTickThreeUnits(benchmark::State& state) {
         state.SkipWithError("the units did not reach NAV");
         return;
     }
-    const long before = allocations.load();
+    const long before = bench::allocationCount();
     int tick = 0;
     for (auto _ : state) {
         // Six ticks give each of the three units its step once a second.
         if (tick++ % 6 == 0) nextSecond();
         schedulerTick();
     }
-    const long allocated = allocations.load() - before;
+    const long allocated = bench::allocationCount() - before;
     state.counters["allocations"] = static_cast<double>(allocated);
     if (allocated != 0) state.SkipWithError("a scheduler tick allocated on the heap");
 }

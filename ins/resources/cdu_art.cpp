@@ -13,6 +13,8 @@
 namespace {
 
 using artkit::ArtPiece;
+using artkit::colour;
+using artkit::roundedRect;
 using artkit::BmpFormat;
 
 constexpr double kPi = std::numbers::pi;
@@ -20,19 +22,6 @@ constexpr unsigned kPanel = 0x2d3035;
 constexpr unsigned kLegend = 0xe8e8e2;
 constexpr unsigned kKeyFace = 0x3b3f45;
 constexpr unsigned kKeyDark = 0x8a8d90;  // legend of an unlit, unbacklit key
-
-void colour(cairo_t* cr, unsigned rgb, double alpha = 1.0) {
-    cairo_set_source_rgba(cr, ((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0, (rgb & 0xff) / 255.0, alpha);
-}
-
-void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
-    cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
-    cairo_arc(cr, x + r, y + r, r, kPi, 1.5 * kPi);
-    cairo_close_path(cr);
-}
 
 void circle(cairo_t* cr, double x, double y, double r) {
     cairo_new_sub_path(cr);

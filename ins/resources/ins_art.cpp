@@ -11,22 +11,11 @@
 namespace {
 
 using artkit::ArtPiece;
+using artkit::colour;
+using artkit::roundedRect;
 using artkit::BmpFormat;
 
 constexpr double kPi = std::numbers::pi;
-
-void colour(cairo_t* cr, unsigned rgb, double alpha = 1.0) {
-    cairo_set_source_rgba(cr, ((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0, (rgb & 0xff) / 255.0, alpha);
-}
-
-void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
-    cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
-    cairo_arc(cr, x + r, y + r, r, kPi, 1.5 * kPi);
-    cairo_close_path(cr);
-}
 
 void gradient(cairo_t* cr, double x0, double y0, double x1, double y1, unsigned from, unsigned to) {
     cairo_pattern_t* p = cairo_pattern_create_linear(x0, y0, x1, y1);

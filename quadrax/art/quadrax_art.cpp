@@ -10,6 +10,8 @@
 namespace {
 
 using artkit::ArtPiece;
+using artkit::colour;
+using artkit::roundedRect;
 using artkit::BmpFormat;
 
 // Where things sit on the gauge, in gauge pixels; these follow the element
@@ -25,19 +27,6 @@ constexpr double SCALE_WINDOW_Y = 60, SCALE_WINDOW_W = 18, SCALE_WINDOW_H = 216;
 // The strip shows its row 108 at the window's centre at one bound of the
 // scale and its row 1492 at the other; row 800 is the middle of the range.
 constexpr double STRIP_FIRST_ROW = 108, STRIP_LAST_ROW = 1492;
-
-void colour(cairo_t* cr, unsigned rgb, double alpha = 1.0) {
-    cairo_set_source_rgba(cr, ((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0, (rgb & 0xff) / 255.0, alpha);
-}
-
-void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -std::numbers::pi / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, std::numbers::pi / 2);
-    cairo_arc(cr, x + r, y + h - r, r, std::numbers::pi / 2, std::numbers::pi);
-    cairo_arc(cr, x + r, y + r, r, std::numbers::pi, 1.5 * std::numbers::pi);
-    cairo_close_path(cr);
-}
 
 void verticalGradient(cairo_t* cr, double y0, double y1, unsigned top, unsigned bottom) {
     cairo_pattern_t* p = cairo_pattern_create_linear(0, y0, 0, y1);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <set>
 #include <string>
 #include <system_error>
@@ -85,6 +86,20 @@ int generateArt(int argc, char** argv, std::span<const ArtPiece> pieces) {
     // leak checker sees only our own.
     cairo_debug_reset_static_data();
     return 0;
+}
+
+void colour(cairo_t* cr, unsigned rgb, double alpha) {
+    cairo_set_source_rgba(cr, ((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0, (rgb & 0xff) / 255.0, alpha);
+}
+
+void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
+    constexpr double kPi = std::numbers::pi;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
+    cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
+    cairo_arc(cr, x + r, y + r, r, kPi, 1.5 * kPi);
+    cairo_close_path(cr);
 }
 
 }  // namespace artkit

@@ -28,4 +28,12 @@ struct ArtPiece {
 // piece. Returns the process exit status; failures get one line on stderr.
 int generateArt(int argc, char** argv, std::span<const ArtPiece> pieces);
 
+// Drawing helpers every generator uses.
+
+// Sets the source to a 0xRRGGBB colour.
+void colour(cairo_t* cr, unsigned rgb, double alpha = 1.0);
+
+// Adds a rectangle with rounded corners of radius r as a new sub-path.
+void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r);
+
 }  // namespace artkit
