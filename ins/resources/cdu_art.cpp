@@ -15,6 +15,8 @@ namespace {
 using artkit::ArtPiece;
 using artkit::colour;
 using artkit::roundedRect;
+using artkit::text;
+using artkit::circle;
 using artkit::BmpFormat;
 
 constexpr double kPi = std::numbers::pi;
@@ -22,23 +24,6 @@ constexpr unsigned kPanel = 0x2d3035;
 constexpr unsigned kLegend = 0xe8e8e2;
 constexpr unsigned kKeyFace = 0x3b3f45;
 constexpr unsigned kKeyDark = 0x8a8d90;  // legend of an unlit, unbacklit key
-
-void circle(cairo_t* cr, double x, double y, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x, y, r, 0, 2 * kPi);
-}
-
-void text(cairo_t* cr, const char* s, double centreX, double baseline, double size, unsigned rgb,
-          bool bold = true) {
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
-                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, size);
-    cairo_text_extents_t e;
-    cairo_text_extents(cr, s, &e);
-    colour(cr, rgb);
-    cairo_move_to(cr, centreX - e.width / 2 - e.x_bearing, baseline);
-    cairo_show_text(cr, s);
-}
 
 // Blends two colours: t = 0 gives a, 1 gives b.
 unsigned mix(unsigned a, unsigned b, double t) {

@@ -13,34 +13,12 @@ namespace {
 using artkit::ArtPiece;
 using artkit::colour;
 using artkit::roundedRect;
+using artkit::gradient;
+using artkit::text;
+using artkit::circle;
 using artkit::BmpFormat;
 
 constexpr double kPi = std::numbers::pi;
-
-void gradient(cairo_t* cr, double x0, double y0, double x1, double y1, unsigned from, unsigned to) {
-    cairo_pattern_t* p = cairo_pattern_create_linear(x0, y0, x1, y1);
-    cairo_pattern_add_color_stop_rgb(p, 0, ((from >> 16) & 0xff) / 255.0, ((from >> 8) & 0xff) / 255.0,
-                                     (from & 0xff) / 255.0);
-    cairo_pattern_add_color_stop_rgb(p, 1, ((to >> 16) & 0xff) / 255.0, ((to >> 8) & 0xff) / 255.0,
-                                     (to & 0xff) / 255.0);
-    cairo_set_source(cr, p);
-    cairo_pattern_destroy(p);
-}
-
-void text(cairo_t* cr, const char* s, double centreX, double baseline, double size, unsigned rgb) {
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-    cairo_set_font_size(cr, size);
-    cairo_text_extents_t e;
-    cairo_text_extents(cr, s, &e);
-    colour(cr, rgb);
-    cairo_move_to(cr, centreX - e.width / 2 - e.x_bearing, baseline);
-    cairo_show_text(cr, s);
-}
-
-void circle(cairo_t* cr, double x, double y, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x, y, r, 0, 2 * kPi);
-}
 
 void screw(cairo_t* cr, double x, double y) {
     circle(cr, x, y, 3.4);

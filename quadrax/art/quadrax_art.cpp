@@ -12,6 +12,8 @@ namespace {
 using artkit::ArtPiece;
 using artkit::colour;
 using artkit::roundedRect;
+using artkit::gradient;
+using artkit::text;
 using artkit::BmpFormat;
 
 // Where things sit on the gauge, in gauge pixels; these follow the element
@@ -27,27 +29,6 @@ constexpr double SCALE_WINDOW_Y = 60, SCALE_WINDOW_W = 18, SCALE_WINDOW_H = 216;
 // The strip shows its row 108 at the window's centre at one bound of the
 // scale and its row 1492 at the other; row 800 is the middle of the range.
 constexpr double STRIP_FIRST_ROW = 108, STRIP_LAST_ROW = 1492;
-
-void verticalGradient(cairo_t* cr, double y0, double y1, unsigned top, unsigned bottom) {
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, y0, 0, y1);
-    cairo_pattern_add_color_stop_rgb(p, 0, ((top >> 16) & 0xff) / 255.0, ((top >> 8) & 0xff) / 255.0,
-                                     (top & 0xff) / 255.0);
-    cairo_pattern_add_color_stop_rgb(p, 1, ((bottom >> 16) & 0xff) / 255.0, ((bottom >> 8) & 0xff) / 255.0,
-                                     (bottom & 0xff) / 255.0);
-    cairo_set_source(cr, p);
-    cairo_pattern_destroy(p);
-}
-
-void text(cairo_t* cr, const char* s, double centreX, double baseline, double size, unsigned rgb, bool bold = true) {
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
-                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, size);
-    cairo_text_extents_t e;
-    cairo_text_extents(cr, s, &e);
-    colour(cr, rgb);
-    cairo_move_to(cr, centreX - e.width / 2 - e.x_bearing, baseline);
-    cairo_show_text(cr, s);
-}
 
 void line(cairo_t* cr, double x0, double y0, double x1, double y1, double width, unsigned rgb) {
     colour(cr, rgb);
@@ -121,7 +102,7 @@ void drawScaleWell(cairo_t* cr, double x, bool pointerOnRight) {
 void drawQuadrant(cairo_t* cr, int width, int height) {
     // Body: a dark cast housing with a bevelled edge.
     roundedRect(cr, 0.5, 0.5, width - 1, height - 1, 10);
-    verticalGradient(cr, 0, height, 0x3b3f45, 0x22252a);
+    gradient(cr, 0, 0, 0, height, 0x3b3f45, 0x22252a);
     cairo_fill_preserve(cr);
     colour(cr, 0x7a7f86);
     cairo_set_line_width(cr, 1.0);
@@ -132,7 +113,7 @@ void drawQuadrant(cairo_t* cr, int width, int height) {
 
     // The lever plate between the two scales.
     roundedRect(cr, 46, 6, 170, 252, 6);
-    verticalGradient(cr, 6, 258, 0x30343a, 0x2a2d32);
+    gradient(cr, 0, 6, 0, 258, 0x30343a, 0x2a2d32);
     cairo_fill_preserve(cr);
     colour(cr, 0x121316);
     cairo_set_line_width(cr, 1.5);
@@ -198,13 +179,13 @@ void drawScaleWindow(cairo_t* cr, int width, int height) {
 void drawHandle(cairo_t* cr, int width, double stemCentre, int tab) {
     // Stem, reaching down into the slot.
     cairo_rectangle(cr, stemCentre - 3, 18, 6, HANDLE_HEIGHT - 18);
-    verticalGradient(cr, 18, HANDLE_HEIGHT, 0x9aa0a8, 0x4c5056);
+    gradient(cr, 0, 18, 0, HANDLE_HEIGHT, 0x9aa0a8, 0x4c5056);
     cairo_fill(cr);
 
     const double gripLeft = tab < 0 ? 1.5 : stemCentre - 17;
     const double gripRight = tab > 0 ? width - 1.5 : stemCentre + 17;
     roundedRect(cr, gripLeft, 3.5, gripRight - gripLeft, 17, 6);
-    verticalGradient(cr, 3.5, 20.5, 0xf4efe0, 0xa8a08a);
+    gradient(cr, 0, 3.5, 0, 20.5, 0xf4efe0, 0xa8a08a);
     cairo_fill_preserve(cr);
     colour(cr, 0x2a2a2a);
     cairo_set_line_width(cr, 1.0);

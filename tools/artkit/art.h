@@ -36,4 +36,14 @@ void colour(cairo_t* cr, unsigned rgb, double alpha = 1.0);
 // Adds a rectangle with rounded corners of radius r as a new sub-path.
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r);
 
+// Adds a full circle as a new sub-path.
+void circle(cairo_t* cr, double x, double y, double r);
+
+// Sets the source to a linear gradient from one 0xRRGGBB colour to another.
+void gradient(cairo_t* cr, double x0, double y0, double x1, double y1, unsigned from, unsigned to);
+
+// Draws a text in DejaVu Sans centred on centreX, standing on the baseline.
+void text(cairo_t* cr, const char* s, double centreX, double baseline, double size, unsigned rgb,
+          bool bold = true);
+
 }  // namespace artkit
