@@ -583,6 +583,10 @@ namespace {
 // Loaded at run time, so the compiler cannot see the null and the store
 // below stays a real store that faults.
 int* volatile g_faultTarget = nullptr;
+
+// The fault is the point: keep the undefined-behaviour checker from
+// stopping the program at the store before the module's guard sees it.
+__attribute__((noinline, no_sanitize("undefined"))) void raiseAccessViolation() { *g_faultTarget = 0; }
 }  // namespace
 
 void Host::armLookupFault(int32_t token) { impl_->faultToken = token; }
@@ -595,7 +599,7 @@ void Host::serviceLookupVariable(VariableRecord* record) {
         // Disarmed first: the guard jumps away from the store and never
         // comes back here.
         impl_->faultToken.reset();
-        *g_faultTarget = 0;
+        raiseAccessViolation();
     }
     record->value = impl_->lookup(record->token);
 }
