@@ -52,7 +52,6 @@ enum : int {
     EVENT_THROTTLE1_DECR = 65966,  // + 5 per engine
     EVENT_THROTTLES_INCR = 65607,
     EVENT_THROTTLES_DECR = 65615,
-    EVENT_AP_HEADING_SET = 66042,
 };
 
 int throttleToken(int engine) { return TOKEN_THROTTLE1 + 35 * engine; }  // engine 0..3
@@ -220,7 +219,7 @@ bool Aircraft::keyEvent(int event, int value) {
         case EVENT_THROTTLES_DECR:
             for (int e = 0; e < 4; ++e) moved(e, -kThrottleStep);
             return true;
-        case EVENT_AP_HEADING_SET:
+        case kSetAutopilotHeadingEvent:
             state_.autopilotHeading = value;
             overrides_.erase(TOKEN_AP_HEADING);
             return true;

@@ -10,6 +10,10 @@
 
 namespace host {
 
+// The key event by which a navigation unit sets the autopilot heading
+// (magnetic, whole degrees).
+inline constexpr int kSetAutopilotHeadingEvent = 66042;
+
 struct AircraftState {
     double latitude = 0.0;  // degrees, north positive
     double longitude = 0.0;  // degrees, east positive, -180..180

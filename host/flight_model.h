@@ -46,7 +46,6 @@
 
 namespace host {
 
-inline constexpr int kSetAutopilotHeadingEvent = 66042;
 inline constexpr double kStandardGravity = 9.80665;  // m/s^2
 inline constexpr double kMetresPerSecondPerKnot = 1852.0 / 3600.0;
 // The navigation units read a parking brake above this as set.

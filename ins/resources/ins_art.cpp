@@ -13,6 +13,7 @@ namespace {
 using artkit::ArtPiece;
 using artkit::colour;
 using artkit::roundedRect;
+using artkit::bevelledPlate;
 using artkit::gradient;
 using artkit::text;
 using artkit::circle;
@@ -82,15 +83,7 @@ void darkLens(cairo_t* cr, int lamp, double x, double y, double w, double h) {
 
 void drawMsuPanel(cairo_t* cr, int width, int height) {
     // Body: a dark grey front plate with a bevelled edge.
-    roundedRect(cr, 0.5, 0.5, width - 1, height - 1, 6);
-    gradient(cr, 0, 0, 0, height, 0x3a3e44, 0x26292e);
-    cairo_fill_preserve(cr);
-    colour(cr, 0x7a7f86);
-    cairo_set_line_width(cr, 1.0);
-    cairo_stroke(cr);
-    roundedRect(cr, 3.5, 3.5, width - 7, height - 7, 4);
-    colour(cr, 0x16181b);
-    cairo_stroke(cr);
+    bevelledPlate(cr, width, height, 6, 0x3a3e44, 0x26292e, 0x16181b);
 
     // The knob's dial: the five position marks and their legends.
     for (int p = 0; p < 5; ++p) {

@@ -12,6 +12,7 @@ namespace {
 using artkit::ArtPiece;
 using artkit::colour;
 using artkit::roundedRect;
+using artkit::bevelledPlate;
 using artkit::gradient;
 using artkit::text;
 using artkit::BmpFormat;
@@ -101,15 +102,7 @@ void drawScaleWell(cairo_t* cr, double x, bool pointerOnRight) {
 
 void drawQuadrant(cairo_t* cr, int width, int height) {
     // Body: a dark cast housing with a bevelled edge.
-    roundedRect(cr, 0.5, 0.5, width - 1, height - 1, 10);
-    gradient(cr, 0, 0, 0, height, 0x3b3f45, 0x22252a);
-    cairo_fill_preserve(cr);
-    colour(cr, 0x7a7f86);
-    cairo_set_line_width(cr, 1.0);
-    cairo_stroke(cr);
-    roundedRect(cr, 3.5, 3.5, width - 7, height - 7, 8);
-    colour(cr, 0x15171a);
-    cairo_stroke(cr);
+    bevelledPlate(cr, width, height, 10, 0x3b3f45, 0x22252a, 0x15171a);
 
     // The lever plate between the two scales.
     roundedRect(cr, 46, 6, 170, 252, 6);

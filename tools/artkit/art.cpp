@@ -128,4 +128,17 @@ void text(cairo_t* cr, const char* s, double centreX, double baseline, double si
     cairo_show_text(cr, s);
 }
 
+void bevelledPlate(cairo_t* cr, int width, int height, double radius, unsigned top, unsigned bottom,
+                   unsigned innerEdge) {
+    roundedRect(cr, 0.5, 0.5, width - 1, height - 1, radius);
+    gradient(cr, 0, 0, 0, height, top, bottom);
+    cairo_fill_preserve(cr);
+    colour(cr, 0x7a7f86);
+    cairo_set_line_width(cr, 1.0);
+    cairo_stroke(cr);
+    roundedRect(cr, 3.5, 3.5, width - 7, height - 7, radius - 2);
+    colour(cr, innerEdge);
+    cairo_stroke(cr);
+}
+
 }  // namespace artkit

@@ -42,6 +42,12 @@ void circle(cairo_t* cr, double x, double y, double r);
 // Sets the source to a linear gradient from one 0xRRGGBB colour to another.
 void gradient(cairo_t* cr, double x0, double y0, double x1, double y1, unsigned from, unsigned to);
 
+// The body of a gauge: a plate of the whole size with rounded corners of
+// `radius`, shaded from `top` to `bottom`, a light outer edge and a dark
+// inner edge of `innerEdge` colour, as the panels of the gauges share them.
+void bevelledPlate(cairo_t* cr, int width, int height, double radius, unsigned top, unsigned bottom,
+                   unsigned innerEdge);
+
 // Draws a text in DejaVu Sans centred on centreX, standing on the baseline.
 void text(cairo_t* cr, const char* s, double centreX, double baseline, double size, unsigned rgb,
           bool bold = true);
