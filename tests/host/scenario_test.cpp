@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
 #include "host/scenario.h"
+#include "host/scenario/commands.h"
 
 namespace {
 
@@ -182,3 +184,13 @@ TEST_F(ScenarioRunner, UnreadableFileIsAnError) {
 }
 
 }  // namespace
+
+// The command groups are registered in one list; a name given twice would
+// leave one of the two commands unreachable.
+TEST(ScenarioCommands, EveryCommandAndExpectationNameIsUsedOnce) {
+    std::set<std::string> commands, expectations;
+    for (const host::scenario::CommandGroup* group : host::scenario::commandGroups()) {
+        for (const auto& c : group->commands) EXPECT_TRUE(commands.insert(c.name).second) << c.name;
+        for (const auto& c : group->expectations) EXPECT_TRUE(expectations.insert(c.name).second) << c.name;
+    }
+}

@@ -1,0 +1,66 @@
+// Commands on the process alone: environment variables, the simulator's
+// working folder and files installed into it.
+#include <cstdlib>
+#include <filesystem>
+#include <utility>
+
+#include "host/scenario/commands.h"
+
+namespace host::scenario {
+namespace {
+
+namespace fs = std::filesystem;
+
+// `${OUT}` and `${GAUGES}` stand for the absolute output and gauges folders,
+// so a value names the same file whatever the working directory is.
+std::string expandFolders(const Runner& r, std::string value) {
+    const std::pair<std::string, std::string> names[] = {{"${OUT}", r.outputDir.string()},
+                                                         {"${GAUGES}", r.hostOptions.gaugesDir.string()}};
+    for (const auto& [name, folder] : names)
+        for (std::size_t at = value.find(name); at != std::string::npos; at = value.find(name, at + folder.size()))
+            value.replace(at, name.size(), folder);
+    return value;
+}
+
+void parseEnv(LineReader& in, Step& s) {
+    s.name = in.word("variable name");
+    if (s.name.find('=') != std::string::npos) in.fail("a variable name cannot hold '='");
+    s.text = in.any("value");
+    s.setsEnvironment = true;
+}
+void runEnv(Runner& r, const Step& s) {
+    if (::setenv(s.name.c_str(), expandFolders(r, s.text).c_str(), 1) != 0)
+        throw HostError("cannot set the environment variable " + s.name);
+}
+
+void parseSimroot(LineReader& in, Step& s) { s.name = outputPath(in, "simulator folder"); }
+void runSimroot(Runner& r, const Step& s) {
+    fs::path dir = r.outputDir / s.name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::current_path(dir);
+}
+
+void parseInstall(LineReader& in, Step& s) {
+    s.name = in.any("file in the gauges folder");
+    s.text = outputPath(in, "target folder");
+}
+void runInstall(Runner& r, const Step& s) {
+    fs::path from = r.hostOptions.gaugesDir / s.name;
+    fs::path dir = r.outputDir / s.text;
+    if (!fs::is_regular_file(from)) throw HostError("no file " + from.string() + " to install");
+    fs::create_directories(dir);
+    fs::copy_file(from, dir / from.filename(), fs::copy_options::overwrite_existing);
+}
+
+const Command kCommands[] = {
+    {"env", parseEnv, runEnv, Role::Process},
+    {"simroot", parseSimroot, runSimroot, Role::Process},
+    {"install", parseInstall, runInstall, Role::Process},
+};
+
+}  // namespace
+
+extern const CommandGroup kProcessCommands = {"process", kCommands, {}};
+
+}  // namespace host::scenario

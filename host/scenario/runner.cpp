@@ -1,0 +1,145 @@
+// The scenario runner. A file is read and checked as a whole first, so a
+// typing mistake on the last line never leaves a half-run panel behind; then
+// its steps run in order against one Host that is created when the first
+// step needs it (so `gauges`, `seed` and `fps` can still shape it).
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "host/scenario.h"
+#include "host/scenario/commands.h"
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace scenario;
+
+// Checks the whole file; throws ScenarioSyntaxError at the first fault.
+std::vector<Step> parseScenario(std::istream& input, const std::string& fileName) {
+    std::vector<Step> steps;
+    int lineNo = 0;
+    int firstHostUse = 0;
+    for (std::string line; std::getline(input, line);) {
+        ++lineNo;
+        std::string at = where(fileName, lineNo);
+        LineReader in(tokenize(line, at), at);
+        if (in.atEnd()) continue;
+        std::string verb = in.word("command");
+        const Command* c = findCommand(verb);
+        if (!c) in.fail("unknown command '" + verb + "'");
+        if (c->role == Role::ShapesHost && firstHostUse)
+            in.fail("'" + verb + "' must come before line " + std::to_string(firstHostUse) +
+                    ", the first command that uses the host");
+        if (c->role == Role::UsesHost && !firstHostUse) firstHostUse = lineNo;
+        Step s;
+        s.line = lineNo;
+        s.action = c->action;
+        c->parse(in, s);
+        in.end();
+        steps.push_back(std::move(s));
+    }
+    return steps;
+}
+
+// Puts back the working directory and the environment a scenario changed, so
+// the next scenario of the same run starts as this one did.
+struct ProcessState {
+    fs::path cwd = fs::current_path();
+    std::map<std::string, std::optional<std::string>> env;
+
+    void remember(const std::vector<Step>& steps) {
+        for (const Step& s : steps) {
+            if (!s.setsEnvironment || env.count(s.name)) continue;
+            const char* v = std::getenv(s.name.c_str());
+            env[s.name] = v ? std::optional<std::string>(v) : std::nullopt;
+        }
+    }
+    void restore() const {
+        std::error_code ignored;
+        fs::current_path(cwd, ignored);
+        for (const auto& [name, value] : env) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+    }
+};
+
+// Runs the steps; returns 2 after a host error, else 1 or 0.
+int runSteps(Runner& r, const std::vector<Step>& steps) {
+    for (const Step& s : steps) {
+        try {
+            s.action(r, s);
+        } catch (const std::exception& e) {
+            r.out << where(r.fileName, s.line) << e.what() << "\n";
+            return 2;
+        }
+    }
+    return r.failures ? 1 : 0;
+}
+
+// Unloads the panel at the end so the modules see their disconnect and
+// pre-kill, then destroys the host (which unloads the modules).
+int finish(Runner& r, int code) {
+    try {
+        if (r.host && r.host->panelLoaded()) r.host->unloadPanel();
+        r.host.reset();
+    } catch (const std::exception& e) {
+        r.out << r.fileName << ": at the end: " << e.what() << "\n";
+        code = 2;
+    }
+    return code;
+}
+
+}  // namespace
+
+int runScenario(const std::filesystem::path& file, const ScenarioOptions& options, std::ostream& out) {
+    const std::string fileName = file.string();
+    std::ifstream input(file, std::ios::binary);
+    if (!input) {
+        out << fileName << ": cannot read the scenario file\n";
+        return 2;
+    }
+    std::vector<Step> steps;
+    try {
+        steps = parseScenario(input, fileName);
+    } catch (const ScenarioSyntaxError& e) {
+        out << e.what() << "\n";
+        return 2;
+    }
+
+    Runner r{fileName, fs::absolute(file).parent_path(), fs::absolute(options.outputDir), out, {}, nullptr};
+    r.hostOptions.gaugesDir = fs::absolute(options.gaugesDir);
+    r.hostOptions.randomSeed = options.randomSeed;
+    r.progress = options.progress;
+
+    ProcessState saved;
+    saved.remember(steps);
+    int code = 2;
+    try {
+        fs::create_directories(r.outputDir);
+        code = runSteps(r, steps);
+    } catch (const std::exception& e) {
+        out << fileName << ": " << e.what() << "\n";
+    }
+    code = finish(r, code);
+    saved.restore();
+
+    if (code != 2) {
+        if (r.failures)
+            out << fileName << ": " << r.failures << " of " << r.expectations << " expectations failed\n";
+        else
+            out << fileName << ": all " << r.expectations << " expectations held\n";
+    }
+    return code;
+}
+
+}  // namespace host

@@ -1,0 +1,111 @@
+// A checked scenario line (a step), what the runner holds while the steps
+// run, and the helpers the commands share for reading their words and for
+// judging an expectation.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "host/scenario/lexer.h"
+
+namespace host::scenario {
+
+enum class Op { Eq, Ne, Lt, Gt, Le, Ge };
+
+const char* opText(Op op);
+
+struct Comparison {
+    Op op = Op::Eq;
+    std::optional<double> tolerance;
+};
+
+// An element of a gauge: by its position in the gauge, or by drawing order.
+struct ElementAddress {
+    int order = 0;  // > 0: the order-th element drawn
+    int x = 0, y = 0;
+};
+
+struct KeyExpectation {
+    int32_t event = 0;
+    int32_t value = 0;
+};
+
+struct Runner;
+struct Step;
+using StepAction = void (*)(Runner&, const Step&);
+
+// One checked line. Each command uses the fields it needs.
+struct Step {
+    int line = 0;
+    StepAction action = nullptr;
+    std::string gauge;  // gauge instance name
+    std::string name;  // quantity, environment variable, path, keyword
+    std::string text;  // second path, value, expected text
+    ElementAddress element;
+    int x = 0, y = 0;
+    uint32_t flags = 0;
+    int64_t integer = 0;
+    double number = 0.0;
+    std::vector<double> numbers;
+    std::vector<std::string> texts;
+    std::vector<KeyExpectation> keys;
+    std::function<void(Host&)> command;  // flight commands: what the line does to the host
+    Comparison comparison;
+    bool alternative = false;  // `picture window`, `file ... absent`, `keys empty`
+    bool setsEnvironment = false;  // `env NAME`: the runner puts the variable back afterwards
+};
+
+// What the runner holds while the steps run.
+struct Runner {
+    std::string fileName;  // as given, for messages
+    std::filesystem::path baseDir;  // the scenario's folder, for its panel and gauges paths
+    std::filesystem::path outputDir;
+    std::ostream& out;
+    HostOptions hostOptions;
+    std::unique_ptr<Host> host;
+    int expectations = 0;
+    int failures = 0;
+    std::ostream* progress = nullptr;
+};
+
+// The host, created at its first use; a gauge or window of the loaded
+// panel, or a HostError naming the missing one.
+Host& theHost(Runner& r);
+GaugeInstance& theGauge(Runner& r, const std::string& name);
+Window& theWindow(Runner& r, int64_t ident);
+
+// --- judging expectations
+
+// Records the outcome of one expectation.
+void judge(Runner& r, const Step& s, bool held, const std::string& expected, const std::string& actual);
+bool compareNumbers(double actual, const Comparison& c, double expected);
+std::string describe(const Comparison& c, const std::string& expected);
+// Compares `actual` with the step's number and comparison.
+void expectNumber(Runner& r, const Step& s, const std::string& what, double actual);
+
+// --- reading words shared by several commands
+
+constexpr int64_t kCoordinateLimit = 100000;  // gauge pixels, far beyond any gauge
+
+// A path that stays inside the output folder: relative, without `..`.
+std::string outputPath(LineReader& in, const char* what);
+// A comparison; `ordered` allows < > <= >= besides == and !=.
+Comparison readOperator(LineReader& in, bool ordered);
+// An optional `within TOLERANCE` after == or !=.
+void readTolerance(LineReader& in, Comparison& c);
+ElementAddress readElement(LineReader& in);
+// A point of a gauge, X Y, into s.x and s.y.
+void readPoint(LineReader& in, Step& s);
+double optionalNumber(LineReader& in, const char* what, double fallback);
+// One of two words; true for the first.
+bool eitherWord(LineReader& in, const char* first, const char* second);
+
+}  // namespace host::scenario
