@@ -6,7 +6,8 @@ namespace {
 
 // Every group of commands; a new group is added here (see commands.h).
 const CommandGroup* const kGroups[] = {
-    &kSetupCommands, &kInputCommands, &kProcessCommands, &kFlightCommands, &kExpectCommands,
+    &kSetupCommands, &kInputCommands, &kProcessCommands, &kFlightCommands, &kDefinitionCommands,
+    &kExpectCommands,
 };
 
 const Command* find(const std::string& name, std::span<const Command> CommandGroup::*table) {

@@ -23,8 +23,9 @@ namespace host::scenario {
 
 // How a command relates to the host: options that shape it must come before
 // the first step that uses it; steps on the process alone (environment,
-// working folder, files) may stand anywhere.
-enum class Role { ShapesHost, UsesHost, Process };
+// working folder, files) may stand anywhere; definitions name things while
+// the file is checked and leave no step (an included file holds only them).
+enum class Role { ShapesHost, UsesHost, Process, Definition };
 
 struct Command {
     const char* name;
@@ -43,6 +44,7 @@ extern const CommandGroup kSetupCommands;  // host options, panel, windows, runn
 extern const CommandGroup kInputCommands;  // mouse and PC keyboard
 extern const CommandGroup kProcessCommands;  // environment, simulator folder, installed files
 extern const CommandGroup kFlightCommands;  // aircraft quantities and the flight model
+extern const CommandGroup kDefinitionCommands;  // named points and the files that hold them
 extern const CommandGroup kExpectCommands;  // `expect` and the expectations on gauges and files
 
 std::span<const CommandGroup* const> commandGroups();
@@ -52,5 +54,10 @@ const Command* findCommand(const std::string& name);
 const Command* findExpectation(const std::string& name);
 // Every expectation's name, for a message.
 std::vector<std::string> expectationNames();
+
+// Checks the lines of `input` (named `fileName` in messages) into `steps`;
+// with `steps` null, only definitions are allowed (an included file).
+// Throws ScenarioSyntaxError at the first fault.
+void parseLines(std::istream& input, const std::string& fileName, Script& script, std::vector<Step>* steps);
 
 }  // namespace host::scenario

@@ -39,12 +39,19 @@ std::string formatHex(uint32_t v);
 // A text as a scenario would write it, so a failure message can be copied back.
 std::string quote(const std::string& s);
 
+// What the lines of a file being checked share (named points, the folder of
+// the file); see step.h.
+struct Script;
+
 // The words of one line, taken in order.
 class LineReader {
 public:
-    LineReader(std::vector<Token> tokens, std::string at) : tokens_(std::move(tokens)), at_(std::move(at)) {}
+    LineReader(std::vector<Token> tokens, std::string at, Script& script)
+        : tokens_(std::move(tokens)), at_(std::move(at)), script_(&script) {}
 
     [[noreturn]] void fail(const std::string& what) const { throw ScenarioSyntaxError(at_ + what); }
+    const std::string& at() const { return at_; }
+    Script& script() const { return *script_; }
 
     bool atEnd() const { return next_ >= tokens_.size(); }
     const Token& peek() const { return tokens_[next_]; }
@@ -63,6 +70,7 @@ public:
 private:
     std::vector<Token> tokens_;
     std::string at_;
+    Script* script_;
     std::size_t next_ = 0;
 };
 

@@ -16,24 +16,22 @@
 #include "host/scenario/commands.h"
 
 namespace host {
-namespace {
 
-namespace fs = std::filesystem;
-using namespace scenario;
+namespace scenario {
 
-// Checks the whole file; throws ScenarioSyntaxError at the first fault.
-std::vector<Step> parseScenario(std::istream& input, const std::string& fileName) {
-    std::vector<Step> steps;
+void parseLines(std::istream& input, const std::string& fileName, Script& script, std::vector<Step>* steps) {
     int lineNo = 0;
     int firstHostUse = 0;
     for (std::string line; std::getline(input, line);) {
         ++lineNo;
         std::string at = where(fileName, lineNo);
-        LineReader in(tokenize(line, at), at);
+        LineReader in(tokenize(line, at), at, script);
         if (in.atEnd()) continue;
         std::string verb = in.word("command");
         const Command* c = findCommand(verb);
         if (!c) in.fail("unknown command '" + verb + "'");
+        if (!steps && c->role != Role::Definition)
+            in.fail("'" + verb + "' cannot stand in an included file, which only names points (point, include)");
         if (c->role == Role::ShapesHost && firstHostUse)
             in.fail("'" + verb + "' must come before line " + std::to_string(firstHostUse) +
                     ", the first command that uses the host");
@@ -43,8 +41,23 @@ std::vector<Step> parseScenario(std::istream& input, const std::string& fileName
         s.action = c->action;
         c->parse(in, s);
         in.end();
-        steps.push_back(std::move(s));
+        if (c->role != Role::Definition) steps->push_back(std::move(s));
     }
+}
+
+}  // namespace scenario
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace scenario;
+
+// Checks the whole file; throws ScenarioSyntaxError at the first fault.
+std::vector<Step> parseScenario(std::istream& input, const std::string& fileName, const fs::path& dir) {
+    std::vector<Step> steps;
+    Script script;
+    script.dir = dir;
+    parseLines(input, fileName, script, &steps);
     return steps;
 }
 
@@ -110,7 +123,7 @@ int runScenario(const std::filesystem::path& file, const ScenarioOptions& option
     }
     std::vector<Step> steps;
     try {
-        steps = parseScenario(input, fileName);
+        steps = parseScenario(input, fileName, fs::absolute(file).parent_path());
     } catch (const ScenarioSyntaxError& e) {
         out << e.what() << "\n";
         return 2;

@@ -103,9 +103,49 @@ ElementAddress readElement(LineReader& in) {
     return a;
 }
 
+bool isPointName(const std::string& w) {
+    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+    if (w.empty() || !letter(w[0])) return false;
+    for (char c : w)
+        if (!letter(c) && !(c >= '0' && c <= '9') && c != '-') return false;
+    return true;
+}
+
+namespace {
+
+// The point named for the gauge instance itself, else for the longest
+// prefix pattern that matches it; null when none has the name.
+const NamedPoint* findPoint(const Script& script, const std::string& gauge, const std::string& name) {
+    const NamedPoint* found = nullptr;
+    std::size_t bestPrefix = 0;
+    for (const auto& [key, points] : script.points) {
+        const bool exact = key == gauge;
+        const bool pattern = !key.empty() && key.back() == '*' && gauge.compare(0, key.size() - 1, key, 0, key.size() - 1) == 0;
+        if (!exact && !pattern) continue;
+        auto p = points.find(name);
+        if (p == points.end()) continue;
+        if (exact) return &p->second;
+        if (!found || key.size() > bestPrefix) {
+            found = &p->second;
+            bestPrefix = key.size();
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
 void readPoint(LineReader& in, Step& s) {
-    s.x = int(in.integer("x", -kCoordinateLimit, kCoordinateLimit));
-    s.y = int(in.integer("y", -kCoordinateLimit, kCoordinateLimit));
+    if (in.atEnd() || in.peek().quoted || !isPointName(in.peek().text)) {
+        s.x = int(in.integer("x", -kCoordinateLimit, kCoordinateLimit));
+        s.y = int(in.integer("y", -kCoordinateLimit, kCoordinateLimit));
+        return;
+    }
+    const std::string name = in.word("point (X Y or a named point)");
+    const NamedPoint* p = findPoint(in.script(), s.gauge, name);
+    if (!p) in.fail("no point named '" + name + "' for " + s.gauge + " (name it first: point " + s.gauge + " " + name + " X Y)");
+    s.x = p->x;
+    s.y = p->y;
 }
 
 double optionalNumber(LineReader& in, const char* what, double fallback) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <initializer_list>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -82,6 +83,22 @@ Host& theHost(Runner& r);
 GaugeInstance& theGauge(Runner& r, const std::string& name);
 Window& theWindow(Runner& r, int64_t ident);
 
+// A named point of a gauge (`point GAUGE NAME X Y`), with where it was named.
+struct NamedPoint {
+    int x = 0, y = 0;
+    std::string definedAt;  // "FILE:LINE"
+};
+
+// What the checking of a scenario shares between its lines and the files it
+// includes.
+struct Script {
+    std::filesystem::path dir;  // folder of the file being read: includes are found from it
+    int includeDepth = 0;
+    // By gauge instance name, or by a prefix ending in `*` that names every
+    // instance starting with it (`CDU*`), then by point name.
+    std::map<std::string, std::map<std::string, NamedPoint>> points;
+};
+
 // --- judging expectations
 
 // Records the outcome of one expectation.
@@ -102,7 +119,9 @@ Comparison readOperator(LineReader& in, bool ordered);
 // An optional `within TOLERANCE` after == or !=.
 void readTolerance(LineReader& in, Comparison& c);
 ElementAddress readElement(LineReader& in);
-// A point of a gauge, X Y, into s.x and s.y.
+// A point name: a letter or `_` first, then letters, digits, `_` and `-`.
+bool isPointName(const std::string& w);
+// A point of the gauge s.gauge, X Y or a named point, into s.x and s.y.
 void readPoint(LineReader& in, Step& s);
 double optionalNumber(LineReader& in, const char* what, double fallback);
 // One of two words; true for the first.

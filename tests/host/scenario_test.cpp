@@ -76,6 +76,12 @@ TEST_F(ScenarioRunner, MalformedLinesStopWithFileLineAndWhatIsWrong) {
         {"simroot /tmp/x\n", 1, "must be a relative path inside the output folder"},
         {"fps 0\n", 1, "frames per second must be above 0"},
         {"seed 4294967296\n", 1, "seed 4294967296 is out of range"},
+        {"click QUADRAX KEY_2\n", 1, "no point named 'KEY_2' for QUADRAX"},
+        {"point CDU* 2KEY 1 2\n", 1, "a point name starts with a letter"},
+        {"point CDU1 KEY_2 1 2\npoint CDU1 KEY_2 3 4\n", 2, "point CDU1 KEY_2 is already named at "},
+        {"include none.points\n", 1, "cannot read the included file"},
+        {"include t.scn\n", 1, "includes nested more than 8 deep"},
+        {"fps 3\ninclude t.scn\n", 1, "'fps' cannot stand in an included file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
@@ -156,6 +162,29 @@ TEST_F(ScenarioRunner, ElementExpectationsReadWhatTheGaugesShow) {
                            at(22) + "expected tooltip == \"Knob\", got \"Left\"\n" +
                            at(23) + "expected keys 66042, got 66042:123\n" +
                            (dir_ / "t.scn").string() + ": 7 of 16 expectations failed\n");
+}
+
+// Points named once, in the scenario or in a file it includes (found from
+// the including file's folder), stand for their X Y wherever a point goes;
+// a name given for one placement wins over a `Dial*` name for every one.
+TEST_F(ScenarioRunner, NamedPointsStandForTheirCoordinates) {
+    std::ofstream(dir_ / "p.cfg") << "[Window00]\nsize_mm=100,40\nident=5\nvisible=1\n"
+                                     "gauge00=testgauge!Dial, 0, 0\ngauge01=testgauge!Dial, 50, 0\n";
+    fs::create_directories(dir_ / "shared");
+    std::ofstream(dir_ / "shared" / "dial.points") << "# the dial's areas\npoint Dial* KNOB 27 7\ninclude more.points\n";
+    std::ofstream(dir_ / "shared" / "more.points") << "point Dial* LEFT 5 5\n";
+    EXPECT_EQ(run("include shared/dial.points\n"
+                  "panel p.cfg\n"
+                  "point Dial#2 KNOB 5 5\n"
+                  "expect tooltip Dial KNOB == \"Knob\"\n"
+                  "expect cursor Dial KNOB == 2\n"
+                  "expect tooltip Dial LEFT == \"Left\"\n"
+                  "expect tooltip Dial#2 KNOB == \"Left\"\n"
+                  "click Dial KNOB\n"
+                  "expect keys == 66042:123\n",
+                  GAUGES_DIR),
+              0)
+        << output_;
 }
 
 TEST_F(ScenarioRunner, HostErrorStopsTheRunWithFileAndLine) {
