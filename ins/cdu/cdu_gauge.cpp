@@ -157,7 +157,7 @@ void numericDisplay(ElementHeader* element, const DisplayField UnitRecord::*fiel
         writeDisplayText(text, *unit, "", emptyStandIn);
         // Counters only move forwards, so one behind never matches again:
         // the text comes back as soon as the gate opens.
-        state->*rendered = count - 1;
+        state->*rendered = staleChangeCount(count);
     } else if (count != state->*rendered) {
         char value[16];
         std::snprintf(value, sizeof value, format, display.text);
@@ -246,9 +246,9 @@ int32_t digitKey(const char* name, GaugeHeader* gauge, uint32_t flags, int32_t d
 }
 
 void bumpDisplayCounts(UnitRecord& unit) {
-    ++unit.leftDisplay.changeCount[cduConnectIndex];
-    ++unit.rightDisplay.changeCount[cduConnectIndex];
-    ++unit.fromTo.changeCount[cduConnectIndex];
+    bumpChangeCount(unit.leftDisplay.changeCount[cduConnectIndex]);
+    bumpChangeCount(unit.rightDisplay.changeCount[cduConnectIndex]);
+    bumpChangeCount(unit.fromTo.changeCount[cduConnectIndex]);
 }
 
 void connect(UnitRecord& unit, CduGaugeState& state) {
@@ -256,8 +256,8 @@ void connect(UnitRecord& unit, CduGaugeState& state) {
     ++unit.cduConnectCount;
     // A counter of another index says nothing about this one: draw afresh.
     state.connectIndex = cduConnectIndex;
-    state.leftRendered = unit.leftDisplay.changeCount[cduConnectIndex] - 1;
-    state.rightRendered = unit.rightDisplay.changeCount[cduConnectIndex] - 1;
+    state.leftRendered = staleChangeCount(unit.leftDisplay.changeCount[cduConnectIndex]);
+    state.rightRendered = staleChangeCount(unit.rightDisplay.changeCount[cduConnectIndex]);
     state.fromToSource = -1;
 }
 

@@ -19,10 +19,6 @@ constexpr int32_t kLongestText = static_cast<int32_t>(sizeof(EntryBuffer{}.text)
 constexpr int32_t kDisplayMatchSteps = 20;
 constexpr double kDisplayMatchStep = 0.0001;
 
-void bumpChangeCounts(int32_t (&counts)[3]) {
-    for (int32_t& count : counts) ++count;
-}
-
 // Degrees, whole minutes and tenths of a minute as the displays write them:
 // minutes and tenths truncated, never rounded.
 void formatAsDisplayed(double degrees, char (&out)[16]) {

@@ -35,7 +35,6 @@ constexpr double kTimeGroundSpeed = 10.0;
 constexpr int32_t kCrossTrackTenthsLimit = 9999;
 constexpr int32_t kLegLengthLimit = 9999;
 
-constexpr int32_t kSelectorPositions = 8;
 constexpr int32_t kSelectorWaypoint = 4;
 
 // What the TESTMODE page shows with HOLD on: the module's version
@@ -73,9 +72,6 @@ constexpr Dots kTenthDots = {{0, 0, 1, 0}};
 // --- Writing a display field ------------------------------------------------
 
 // The counters wrap; the gauges only ask whether they moved.
-void bumpChangeCounts(DisplayField& field) {
-    for (int32_t& count : field.changeCount) count = static_cast<int32_t>(static_cast<uint32_t>(count) + 1u);
-}
 
 void setDots(DisplayField& field, const Dots& dots) { std::memcpy(field.dots, dots.lit, sizeof field.dots); }
 
@@ -84,7 +80,7 @@ __attribute__((format(printf, 2, 3))) void writeText(DisplayField& field, const 
     va_start(args, format);
     std::vsnprintf(field.text, sizeof field.text, format, args);
     va_end(args);
-    bumpChangeCounts(field);
+    bumpChangeCounts(field.changeCount);
 }
 
 int32_t magnitude(int32_t value) {
@@ -155,8 +151,8 @@ void enterWith(UnitRecord& unit, const Dots& left, const Dots& right) {
     unit.rightDisplay.sign = 0;
     setDots(unit.leftDisplay, left);
     setDots(unit.rightDisplay, right);
-    bumpChangeCounts(unit.leftDisplay);
-    bumpChangeCounts(unit.rightDisplay);
+    bumpChangeCounts(unit.leftDisplay.changeCount);
+    bumpChangeCounts(unit.rightDisplay.changeCount);
 }
 
 void enterTrackGroundSpeed(UnitRecord& unit) { enterWith(unit, kTenthDegreeDots, kNoDots); }
@@ -204,35 +200,35 @@ void prepareDisplay(DisplayField& field, const Dots& dots, int32_t sign, const c
 // entry has no sign. The other display keeps what the last page showed.
 void enterInput(UnitRecord& unit) {
     switch (unit.entryState) {
-    case 1:
-    case 3:
-    case 5:
-    case 9:
+    case kEntryPositionLatitude:
+    case kEntryWaypointLatitude:
+    case kEntryStationLatitude:
+    case kEntryHoldLatitude:
         startEntry(unit.leftEntry, "00000", -1, 5);
         prepareDisplay(unit.leftDisplay, kPositionDots, 0, "00000");
         break;
-    case 2:
-    case 4:
-    case 6:
-    case 10:
+    case kEntryPositionLongitude:
+    case kEntryWaypointLongitude:
+    case kEntryStationLongitude:
+    case kEntryHoldLongitude:
         startEntry(unit.rightEntry, "000000", -1, 6);
         prepareDisplay(unit.rightDisplay, kPositionDots, 0, "000000");
         break;
-    case 7:  // station elevation: thousands of feet, with the upper letter
+    case kEntryStationElevation:  // thousands of feet, with the upper letter
         startEntry(unit.leftEntry, "0", -1, 2);
         prepareDisplay(unit.leftDisplay, kPositionDots, 1, "0");
         break;
-    case 11:  // status input: digits without a sign
+    case kEntryStatusInput:  // digits without a sign
         startEntry(unit.rightEntry, "000000", 0, 6);
         prepareDisplay(unit.rightDisplay, kNoDots, 0, "000000");
         break;
-    case 0:
+    case kEntryNone:
         unit.leftDisplay.sign = 0;
         unit.rightDisplay.sign = 0;
         setDots(unit.leftDisplay, kNoDots);
         setDots(unit.rightDisplay, kNoDots);
-        bumpChangeCounts(unit.leftDisplay);
-        bumpChangeCounts(unit.rightDisplay);
+        bumpChangeCounts(unit.leftDisplay.changeCount);
+        bumpChangeCounts(unit.rightDisplay.changeCount);
         break;
     default:
         break;
@@ -267,7 +263,7 @@ void updateGroundSpeed(UnitRecord& unit) {
 void updateAccelerationSign(UnitRecord& unit) {
     unit.heldAcceleration = unit.longitudinalAccel;
     unit.leftDisplay.sign = unit.heldAcceleration < 0.0 ? 1 : 0;
-    bumpChangeCounts(unit.leftDisplay);
+    bumpChangeCounts(unit.leftDisplay.changeCount);
 }
 
 void updateAcceleration(UnitRecord& unit) {
@@ -617,7 +613,7 @@ void selectPage(UnitRecord& unit, int32_t page) {
     if (page == kPageOfDataSelector) {
         // A selector position the knob cannot have must not reach the
         // TESTMODE or INPUT pages.
-        if (unit.dataSelector < 0 || unit.dataSelector >= kSelectorPositions) return;
+        if (unit.dataSelector < 0 || unit.dataSelector >= kDataSelectorPositions) return;
         page = 2 * unit.dataSelector + (unit.holdOn != 0 ? 1 : 0);
     }
     if (!validPage(page)) return;

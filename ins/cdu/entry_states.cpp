@@ -30,8 +30,6 @@ constexpr int32_t kLatitudeDigits = 5;
 constexpr int32_t kLongitudeDigits = 6;
 constexpr int32_t kElevationDigits = 2;
 constexpr int32_t kHighestElevation = 15;  // thousands of feet
-constexpr int32_t kPositionNeededStatus = 6;
-constexpr int32_t kPureInertialQuality = 5;
 constexpr int32_t kSignNorthEast = 1;
 constexpr int32_t kSignSouthWest = 2;
 
@@ -41,10 +39,6 @@ constexpr int32_t kStatusInputMix = 4;
 constexpr int32_t kStatusInputHoldStatus = 5;
 
 bool isDigit(int32_t key) { return key >= 0 && key <= 9; }
-
-void bumpChangeCounts(int32_t (&counts)[3]) {
-    for (int32_t& count : counts) ++count;
-}
 
 // The keypad is laid out as a compass rose: 2 N, 8 S, 4 W, 6 E. The PC
 // keyboard's numeric pad has 8 at the top, so 8 is north there.

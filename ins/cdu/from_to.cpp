@@ -32,9 +32,6 @@ void setText(FromToRecord& record, char first, char second) {
     record.text[2] = '\0';
 }
 
-void bumpChangeCounts(FromToRecord& record) {
-    for (int32_t& count : record.changeCount) count = static_cast<int32_t>(static_cast<uint32_t>(count) + 1u);
-}
 
 // Each change of the display state may start or stop the blinking.
 void enterState(UnitRecord& unit, int32_t state) {
@@ -46,7 +43,7 @@ void enterState(UnitRecord& unit, int32_t state) {
 void showWaypointChange(UnitRecord& unit) {
     FromToRecord& edit = unit.fromToEdit;
     setText(edit, digit(edit.fromWaypoint), digit(edit.toWaypoint));
-    bumpChangeCounts(edit);
+    bumpChangeCounts(edit.changeCount);
     enterState(unit, kShowWaypointChange);
 }
 
@@ -56,7 +53,7 @@ void showStationChange(UnitRecord& unit) {
     // the display shows what is typed.
     if (unit.fromTo.displayState != kShowStationChange) edit.toWaypoint = unit.activeStation;
     setText(edit, ' ', digit(edit.toWaypoint));
-    bumpChangeCounts(edit);
+    bumpChangeCounts(edit.changeCount);
     enterState(unit, kShowStationChange);
 }
 
@@ -68,7 +65,7 @@ void showActiveStation(UnitRecord& unit) {
         if (fromTo.displayState == kShowStation) updateFromToBlink(unit);
     }
     enterState(unit, kShowStation);
-    bumpChangeCounts(fromTo);
+    bumpChangeCounts(fromTo.changeCount);
 }
 
 void showSelectedWaypoint(UnitRecord& unit) {
@@ -87,7 +84,7 @@ void showSelectedWaypoint(UnitRecord& unit) {
     } else {
         enterState(unit, kShowSelectedWaypoint);
     }
-    bumpChangeCounts(fromTo);
+    bumpChangeCounts(fromTo.changeCount);
 }
 
 void showLeg(UnitRecord& unit) {
@@ -99,7 +96,7 @@ void showLeg(UnitRecord& unit) {
         fromTo.flags[kSelectedIsLegWaypoint] = 0;
         enterState(unit, kShowLeg);
     }
-    bumpChangeCounts(fromTo);
+    bumpChangeCounts(fromTo.changeCount);
 }
 
 }  // namespace

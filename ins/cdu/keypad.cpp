@@ -27,10 +27,6 @@ bool knobAlignOrNav(const UnitRecord& unit) {
     return unit.knobPosition == kModeAlign || unit.knobPosition == kModeNav;
 }
 
-void bumpChangeCounts(int32_t (&counts)[3]) {
-    for (int32_t& count : counts) ++count;
-}
-
 int32_t positionEntryState(const UnitRecord& unit, int32_t key) {
     if (!isLatitudeSignKey(key)) return kEntryNone;
     if (unit.holdOn == 0) {

@@ -24,35 +24,6 @@ enum KeyCode : int32_t {
     kKeyBroadcastHold = 34,  // HOLD set for every unit by one right click
 };
 
-// entryState values.
-enum EntryState : int32_t {
-    kEntryNone = 0,
-    kEntryPositionLatitude = 1,
-    kEntryPositionLongitude = 2,
-    kEntryWaypointLatitude = 3,
-    kEntryWaypointLongitude = 4,
-    kEntryStationLatitude = 5,
-    kEntryStationLongitude = 6,
-    kEntryStationElevation = 7,
-    kEntryWaypointChange = 8,
-    kEntryHoldLatitude = 9,
-    kEntryHoldLongitude = 10,
-    kEntryStatusInput = 11,
-    kEntryStationChange = 12,
-};
-
-// Positions of the data selector.
-enum DataSelectorPosition : int32_t {
-    kDataSelectorTrack = 0,         // TK/GS
-    kDataSelectorHeading = 1,       // HDG/DA
-    kDataSelectorCrossTrack = 2,    // XTK/TKE
-    kDataSelectorPosition = 3,      // POS
-    kDataSelectorWaypoint = 4,      // WAYPT
-    kDataSelectorDistanceTime = 5,  // DIS/TIME
-    kDataSelectorWind = 6,          // WIND
-    kDataSelectorStatus = 7,        // DSRTK/STS
-};
-
 // The dispatcher of every key: the CDU mouse areas call it with fromKeyboard
 // 0, the PC keyboard with 1 (its numeric pad has 8 at the top, so 2 and 8
 // mean south and north there), the unit step with key 34 and 0.

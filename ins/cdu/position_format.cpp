@@ -29,7 +29,7 @@ void show(DisplayField& field, double degrees, int32_t noLetter, const char* for
     field.sign = noLetter != 0 ? 0 : (negative ? 2 : 1);
     const DegreesMinutesTenths parts = split(negative ? -degrees : degrees);
     std::snprintf(field.text, sizeof field.text, format, parts.degrees, parts.minutes, parts.tenths);
-    for (int32_t& count : field.changeCount) count = static_cast<int32_t>(static_cast<uint32_t>(count) + 1u);
+    bumpChangeCounts(field.changeCount);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ platform::FaultDecision faultReporter(uint32_t faultCode, const char*) {
     for (UnitRecord& unit : units) storeCode(unit, kCodeSevere, 9, 0);
     // Every CDU instance redraws its right display, which shows the code in TEST.
     for (UnitRecord& unit : units) {
-        for (int32_t& count : unit.rightDisplay.changeCount) ++count;
+        bumpChangeCounts(unit.rightDisplay.changeCount);
     }
     // The units stay frozen until one is switched on again.
     unitsRunning = 0;

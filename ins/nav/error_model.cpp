@@ -43,12 +43,13 @@ const ScenarioRecord& rowOf(const UnitRecord& unit) {
 
 void setNavQuality(UnitRecord& unit, int32_t s) {
     if (s == kScenarioPureInertial) {
-        unit.navQuality = 5;
+        unit.navQuality = kPureInertialQuality;
     } else if (isNavQualityRow(s)) {
-        unit.navQuality = 4;
+        unit.navQuality = kUpdatableQuality;
     } else if (s == kScenarioAlign50) {
         // Reaching NAV READY with the knob already at NAV may be updated.
-        unit.navQuality = unit.alignStatus >= 6 ? 5 : (unit.knobPosition == kModeNav ? 4 : 5);
+        unit.navQuality = unit.alignStatus >= kPositionNeededStatus ? kPureInertialQuality
+                          : (unit.knobPosition == kModeNav ? kUpdatableQuality : kPureInertialQuality);
     }
 }
 

@@ -138,7 +138,7 @@ double slantRangeExcess(const UnitRecord& unit, int32_t station, double groundDi
 
 int32_t checkDmeStation(const UnitRecord& unit, int32_t which) {
     const int32_t s = stationFor(unit, which);
-    if (unit.unitNumber == 3 || unit.navQuality != 4 || !isStationNumber(s) || unit.dmeStationEntered[s] == 0)
+    if (unit.unitNumber == 3 || unit.navQuality != kUpdatableQuality || !isStationNumber(s) || unit.dmeStationEntered[s] == 0)
         return -1;
     const double d = greatCircleDistance(unit.presentPosition, unit.dmeStations[s]);
     if (unit.dmeDistance == kNoDmeReading) return d <= kDmeRangeNm ? 0 : -1;

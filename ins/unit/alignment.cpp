@@ -8,10 +8,6 @@
 namespace ins {
 namespace {
 
-constexpr int32_t kNavReadyStatus = 5;
-constexpr int32_t kPositionNeededStatus = 6;
-constexpr int32_t kUpdatableQuality = 4;
-
 // The entered latitude must lie within 3 nm of the true one, and inside the
 // latitudes where the unit can align.
 constexpr double kEnteredLatitudeToleranceNm = 3.0;
@@ -69,7 +65,7 @@ void actOnNewStatus(UnitRecord& unit) {
     const int32_t status = unit.alignStatus;
     switch (unit.scenario) {
     case kScenarioAlign9:
-        if (status != 8) break;
+        if (status != kBatteryTestStatus) break;
         if (unit.knobPosition == kModeAlign) {
             // The CDU's BATTERY light is tested for 10 s.
             unit.batteryTestLamp = 1;
@@ -78,7 +74,7 @@ void actOnNewStatus(UnitRecord& unit) {
         selectScenario(unit, kScenarioAlign8);
         break;
     case kScenarioAlign8:
-        if (status == 7) selectScenario(unit, kScenarioAlign7);
+        if (status == kAlign7Status) selectScenario(unit, kScenarioAlign7);
         break;
     case kScenarioAlign7:
         if (status != kPositionNeededStatus || unit.positionEntered != 1) break;
@@ -90,7 +86,7 @@ void actOnNewStatus(UnitRecord& unit) {
         break;
     case kScenarioAlign50:
         unit.storedPosition = unit.inertialPosition;
-        if (status != 0) break;
+        if (status != kFullAlignmentStatus) break;
         unit.navigating = 1;
         if (unit.knobPosition == kModeNav) enterNavFromAlignment(unit);
         break;

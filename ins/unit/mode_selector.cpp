@@ -17,19 +17,11 @@ namespace ins {
 namespace {
 
 constexpr int32_t kKnobDownDelaySeconds = 3;
-constexpr int32_t kAlignmentStartStatus = 9;
-constexpr int32_t kNavReadyStatus = 5;
-constexpr int32_t kPureInertialQuality = 5;
-constexpr int32_t kUpdatableQuality = 4;
 constexpr int32_t kResetHeaderWord = 10;
 
 // Warm-up: 2.4 s per degree below 75.6 °C.
 constexpr double kWarmUpHotLimit = 75.6;
 constexpr double kWarmUpSecondsPerDegree = 2.4;
-
-void bumpChangeCounts(int32_t (&counts)[3]) {
-    for (int32_t& count : counts) ++count;
-}
 
 void clearBlink(FromToRecord& fromTo) {
     fromTo.blinkOn = 0;

@@ -32,6 +32,54 @@ enum ModeIndex : int32_t {
     kModeAttitude = 4,
 };
 
+// alignStatus values the unit acts on. The status counts down from 9 as the
+// alignment proceeds; 0 is full alignment. In NAV the same number is the
+// status the crew reads on the DSRTK/STS page.
+enum AlignStatus : int32_t {
+    kAlignmentStartStatus = 9,  // ALIGN entered: scenario Align-9
+    kBatteryTestStatus = 8,     // Align-8; the CDU BATTERY light is tested
+    kAlign7Status = 7,          // Align-7
+    kPositionNeededStatus = 6,  // the alignment waits here for an inserted position
+    kNavReadyStatus = 5,
+    kFullAlignmentStatus = 0,
+};
+
+// navQuality values.
+enum NavQuality : int32_t {
+    kUpdatableQuality = 4,     // DME or mixed updating may correct the position
+    kPureInertialQuality = 5,
+};
+
+// entryState values.
+enum EntryState : int32_t {
+    kEntryNone = 0,
+    kEntryPositionLatitude = 1,
+    kEntryPositionLongitude = 2,
+    kEntryWaypointLatitude = 3,
+    kEntryWaypointLongitude = 4,
+    kEntryStationLatitude = 5,
+    kEntryStationLongitude = 6,
+    kEntryStationElevation = 7,
+    kEntryWaypointChange = 8,
+    kEntryHoldLatitude = 9,
+    kEntryHoldLongitude = 10,
+    kEntryStatusInput = 11,
+    kEntryStationChange = 12,
+};
+
+// Positions of the data selector.
+enum DataSelectorPosition : int32_t {
+    kDataSelectorTrack = 0,         // TK/GS
+    kDataSelectorHeading = 1,       // HDG/DA
+    kDataSelectorCrossTrack = 2,    // XTK/TKE
+    kDataSelectorPosition = 3,      // POS
+    kDataSelectorWaypoint = 4,      // WAYPT
+    kDataSelectorDistanceTime = 5,  // DIS/TIME
+    kDataSelectorWind = 6,          // WIND
+    kDataSelectorStatus = 7,        // DSRTK/STS
+    kDataSelectorPositions = 8,
+};
+
 // One numeric display of the CDU (left: five cells, N/S; right: six, E/W).
 struct DisplayField {
     char text[8];
@@ -54,6 +102,19 @@ struct FromToRecord {
     int32_t toWaypoint;
     int32_t editToggle;
 };
+
+// A display record's change counters: one per CDU instance, all moved on
+// every rewrite, and compared by the gauges for equality only. They wrap
+// from the largest value to the smallest instead of overflowing.
+inline void bumpChangeCount(int32_t& count) { count = static_cast<int32_t>(static_cast<uint32_t>(count) + 1u); }
+
+inline void bumpChangeCounts(int32_t (&counts)[3]) {
+    for (int32_t& count : counts) bumpChangeCount(count);
+}
+
+// A value that differs from count until count moves on once more: what a
+// gauge keeps as drawn when it wants the next read to redraw.
+inline int32_t staleChangeCount(int32_t count) { return static_cast<int32_t>(static_cast<uint32_t>(count) - 1u); }
 
 // What the pilot is typing into one of the numeric displays.
 struct EntryBuffer {

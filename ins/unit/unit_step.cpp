@@ -20,9 +20,6 @@ int32_t broadcastKeyRequest = 0;
 
 namespace {
 
-constexpr int32_t kNavReadyStatus = 5;
-constexpr int32_t kUpdatableQuality = 4;
-constexpr int32_t kPureInertialQuality = 5;
 constexpr int32_t kBatteryTestSeconds = 10;
 constexpr int32_t kInsertCheckDelaySeconds = 6;
 constexpr int32_t kFailureShutdownDelaySeconds = 120;

@@ -49,5 +49,25 @@ TEST(UnitRecord, InitUnitNumbersRestoresTheNumbers) {
     for (int32_t n = 1; n <= kUnitCount; ++n) EXPECT_EQ(unitByNumber(n)->unitNumber, n);
 }
 
+// The gauges compare counters for equality only, so a counter must go on
+// changing (and stay defined) past the largest value.
+TEST(UnitRecord, ChangeCountersWrapAtTheLimit) {
+    int32_t counts[3] = {INT32_MAX, -1, 41};
+    bumpChangeCounts(counts);
+    EXPECT_EQ(counts[0], INT32_MIN);
+    EXPECT_EQ(counts[1], 0);
+    EXPECT_EQ(counts[2], 42);
+    for (const int32_t count : {INT32_MIN, INT32_MAX, 0}) {
+        int32_t moved = count;
+        const int32_t stale = staleChangeCount(count);
+        EXPECT_NE(stale, count);
+        bumpChangeCount(moved);
+        EXPECT_NE(moved, count);
+        int32_t caughtUp = stale;
+        bumpChangeCount(caughtUp);
+        EXPECT_EQ(caughtUp, count) << "stale value one behind " << count;
+    }
+}
+
 }  // namespace
 }  // namespace ins
