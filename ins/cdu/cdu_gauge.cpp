@@ -17,6 +17,7 @@ namespace ins {
 
 uint32_t displayColours[kDimmerLevels] = {};
 int32_t cduConnectIndex = 0;
+CduGaugeState cduGaugeStates[kCduGaugeCount] = {};
 
 void setDisplayColours() {
     constexpr uint32_t kColours[kDimmerLevels] = {0x3C78, 0x5AAA, 0x8CC8, 0xB4FF, 0x50D2FF};
@@ -25,36 +26,10 @@ void setDisplayColours() {
 
 namespace {
 
-// The dots and letters beside the displays, in the order of their call
-// counters.
-enum Mark : int32_t {
-    kLeftUpperDot1, kLeftUpperDot2, kLeftLowerDot1, kLeftLowerDot2, kLeftUpperLetter, kLeftLowerLetter,
-    kRightUpperDot1, kRightUpperDot2, kRightLowerDot1, kRightLowerDot2, kRightUpperLetter, kRightLowerLetter,
-    kMarkCount
-};
-
 // Which record the FROM-TO display showed last; a change of source always
 // rewrites it, so neither a lamp test's "88" nor an edit copy outlives its
 // reason.
 enum FromToSource : int32_t { kFromToNormal, kFromToEdit, kFromToLampTest };
-
-struct CduGaugeState {
-    // The change counter this gauge reads: the connect index it was given.
-    // A gauge must compare a counter with the value it kept of that same
-    // counter; the three of a field start apart (post-install moves only
-    // one), so reading whichever index the last-connected gauge set would
-    // let a change go unseen.
-    int32_t connectIndex;
-    int32_t leftRendered;
-    int32_t rightRendered;
-    int32_t fromToRendered;
-    int32_t fromToSource;
-    int32_t markCalls[kMarkCount];
-    int32_t testSecond;
-    int32_t testMillisecond;
-};
-
-CduGaugeState gaugeState[kCduGaugeCount];
 
 constexpr FLOAT64 kLit = 4.0;
 constexpr FLOAT64 kDark = -1.0;
@@ -74,7 +49,7 @@ UnitRecord* unitOf(const ElementHeader* element) { return element != nullptr ? u
 CduGaugeState* stateOf(const GaugeHeader* gauge) {
     const GaugeHeader* first = &gaugeHeaders[kGaugeCdu1];
     if (gauge < first || gauge >= first + kCduGaugeCount) return nullptr;
-    return &gaugeState[gauge - first];
+    return &cduGaugeStates[gauge - first];
 }
 
 // The display gate: without supply and power the CDU is dark.

@@ -30,6 +30,34 @@ extern int32_t cduConnectIndex;
 // at gauge-table index kGaugeCdu1 + s.
 constexpr int32_t kCduGaugeCount = 9;
 
+// The dots and letters beside the displays, in the order of their call
+// counters.
+enum Mark : int32_t {
+    kLeftUpperDot1, kLeftUpperDot2, kLeftLowerDot1, kLeftLowerDot2, kLeftUpperLetter, kLeftLowerLetter,
+    kRightUpperDot1, kRightUpperDot2, kRightLowerDot1, kRightLowerDot2, kRightUpperLetter, kRightLowerLetter,
+    kMarkCount
+};
+
+// What one CDU gauge keeps of its own drawing.
+struct CduGaugeState {
+    // The change counter this gauge reads: the connect index it was given.
+    // A gauge must compare a counter with the value it kept of that same
+    // counter; the three of a field start apart (post-install moves only
+    // one), so reading whichever index the last-connected gauge set would
+    // let a change go unseen.
+    int32_t connectIndex;
+    int32_t leftRendered;
+    int32_t rightRendered;
+    int32_t fromToRendered;
+    int32_t fromToSource;  // which record the FROM-TO display showed last
+    int32_t markCalls[kMarkCount];
+    int32_t testSecond;
+    int32_t testMillisecond;
+};
+
+// The per-gauge state of the nine CDU gauges; module-wide.
+extern CduGaugeState cduGaugeStates[kCduGaugeCount];
+
 // Gauge callback: post-install makes the displays draw at once; connect
 // takes the next connect index of the unit; disconnect restarts the count.
 void CduGcb(GaugeHeader* gauge, int32_t service, uintptr_t extra);

@@ -35,7 +35,6 @@ constexpr double kTimeGroundSpeed = 10.0;
 constexpr int32_t kCrossTrackTenthsLimit = 9999;
 constexpr int32_t kLegLengthLimit = 9999;
 
-constexpr int32_t kSelectorWaypoint = 4;
 
 // What the TESTMODE page shows with HOLD on: the module's version
 // (one digit major, two minor, two revision) and its identification number.

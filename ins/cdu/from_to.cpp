@@ -17,10 +17,6 @@ constexpr int32_t kNoValidLeg = 0;
 constexpr int32_t kSelectedIsLegWaypoint = 1;
 constexpr int32_t kStationShown = 2;
 
-constexpr int32_t kEntryWaypointChange = 8;
-constexpr int32_t kEntryStationChange = 12;
-constexpr int32_t kSelectorWaypoint = 4;
-constexpr int32_t kSelectorDistanceTime = 5;
 
 // A waypoint or station number as one character. A number not yet typed
 // (its low byte 255) and any number a display cannot hold show as a blank.
@@ -107,9 +103,9 @@ void updateFromTo(UnitRecord& unit) {
     } else if (unit.entryState == kEntryStationChange) {
         showStationChange(unit);
     } else if (unit.dmeMode != 0 &&
-               (unit.dataSelector == kSelectorWaypoint || unit.dataSelector == kSelectorDistanceTime)) {
+               (unit.dataSelector == kDataSelectorWaypoint || unit.dataSelector == kDataSelectorDistanceTime)) {
         showActiveStation(unit);
-    } else if (unit.dataSelector == kSelectorWaypoint) {
+    } else if (unit.dataSelector == kDataSelectorWaypoint) {
         showSelectedWaypoint(unit);
     } else {
         showLeg(unit);

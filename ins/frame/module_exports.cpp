@@ -25,7 +25,7 @@ constinit ins::InsLinkage Linkage = ins::insLinkage();
 namespace {
 
 void attachProcess(void* instance) {
-    ins::initUnitNumbers();
+    ins::resetModuleState();
     ins::moduleInstance = instance;
     ins::moduleImports = &ImportTable;
     // Bind to the host's clocks before anything reads one.

@@ -34,4 +34,19 @@ extern int32_t stepPhase;
 // is held without supply and unit 1 draws on both batteries.
 extern int32_t batteryParallel;
 
+// Puts every module-wide variable of the module back to its value at load:
+// the module's load runs it first, and every test fixture runs it so that
+// each test starts from the module as loaded.
+//
+// The contract: a module-wide variable is declared once, in the header of
+// the subsystem that owns it, and resetModuleState lists it (module_state.cpp,
+// grouped by owner). Whoever adds one adds its line there in the same change.
+// Not listed, on purpose: the gauge records and the exported ImportTable
+// and Linkage (constant descriptors the host reads; what it writes into them
+// is its own), scratch buffers that are filled before every read (the
+// keyboard's event buffer, the host-variable lookup records, the power-off
+// reset's copy of the record), and the platform layer's handles on the
+// operating system, which live as long as the process.
+void resetModuleState();
+
 }  // namespace ins

@@ -5,29 +5,28 @@
 #include "platform/clock.h"
 
 namespace ins {
+
+std::mt19937 randomGenerator;
+bool randomSeeded = false;
+
 namespace {
 
-// Static and fixed-size: no allocation, and the same sequence on every
-// target for the same seed.
-std::mt19937 generator;
-bool seeded = false;
-
 uint32_t draw() {
-    if (!seeded) {
+    if (!randomSeeded) {
         uint32_t seed = 0;
         if (!platform::hostRandomSeed(&seed))
             seed = static_cast<uint32_t>(platform::wallClockSeconds()) ^
                    static_cast<uint32_t>(platform::performanceCounter());
         seedRandomSources(seed);
     }
-    return static_cast<uint32_t>(generator());
+    return static_cast<uint32_t>(randomGenerator());
 }
 
 }  // namespace
 
 void seedRandomSources(uint32_t seed) {
-    generator.seed(seed);
-    seeded = true;
+    randomGenerator.seed(seed);
+    randomSeeded = true;
 }
 
 int32_t randomThousand() { return static_cast<int32_t>(draw() % 1000u); }

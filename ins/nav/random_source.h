@@ -4,8 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <random>
 
 namespace ins {
+
+// The generator, module-wide. Static and fixed-size: no allocation, and the
+// same sequence on every target for the same seed. Unseeded until the first
+// draw or seedRandomSources.
+extern std::mt19937 randomGenerator;
+extern bool randomSeeded;
 
 // 0..999.
 int32_t randomThousand();

@@ -6,16 +6,15 @@
 #include "ins/unit/mode_selector.h"
 
 namespace ins {
+
+int32_t lastSeenStatus[kUnitCount] = {};
+
 namespace {
 
 // The entered latitude must lie within 3 nm of the true one, and inside the
 // latitudes where the unit can align.
 constexpr double kEnteredLatitudeToleranceNm = 3.0;
 constexpr double kAlignableLatitude = 80.0;
-
-// The status each unit's alignment last acted on (index unit number - 1).
-// The stage machine acts once per status change.
-int32_t lastSeenStatus[kUnitCount] = {};
 
 // Without an inserted position the alignment cannot pass status 6; with one
 // it runs until the unit navigates.

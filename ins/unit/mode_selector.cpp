@@ -252,58 +252,11 @@ void uncouple(UnitRecord& unit) {
     if (findCodeClass(unit, 3, 25) != 0) storeCode(unit, kCodeEnded, 3, 25);
 }
 
-// What survives the power-off reset besides what the reset sets itself: the
-// unit's identity and connections, the knob and the CDU's switch positions,
-// the positions and stations it remembers, its battery and times, the
-// simulated failures (they run their own course), the time base and the
-// change counters that tell every CDU to redraw.
+// Copies the fields the power-off reset keeps (kPowerOffKeptFields).
 void restoreKeptFields(const UnitRecord& kept, UnitRecord& unit) {
-    unit.unitNumber = kept.unitNumber;
-    unit.msuConnected = kept.msuConnected;
-    unit.cduConnectCount = kept.cduConnectCount;
-    unit.knobPosition = kept.knobPosition;
-    unit.knobPulled = kept.knobPulled;
-    unit.knobPullTime = kept.knobPullTime;
-    unit.knobDownDeadline = kept.knobDownDeadline;
-    unit.dimmerLevel = kept.dimmerLevel;
-    unit.dataSelector = kept.dataSelector;
-    unit.legSwitchManual = kept.legSwitchManual;
-    unit.waypointSelector = kept.waypointSelector;
-
-    unit.storedPosition = kept.storedPosition;
-    unit.inertialPosition = kept.inertialPosition;
-    std::memcpy(unit.dmeStations, kept.dmeStations, sizeof unit.dmeStations);
-    std::memcpy(unit.dmeStationElevation, kept.dmeStationElevation, sizeof unit.dmeStationElevation);
-    std::memcpy(unit.dmeStationEntered, kept.dmeStationEntered, sizeof unit.dmeStationEntered);
-    unit.mixedPosition = kept.mixedPosition;
-    unit.stateHeaderWord0 = kept.stateHeaderWord0;
-
-    unit.batteryVoltage = kept.batteryVoltage;
-    unit.batteryUpdateTime = kept.batteryUpdateTime;
-    unit.operatingSeconds = kept.operatingSeconds;
-    unit.lastNavDuration = kept.lastNavDuration;
-    unit.wallClock = kept.wallClock;
-    unit.simSeconds = kept.simSeconds;
-
-    unit.failureDrawUnit = kept.failureDrawUnit;
-    unit.failureDrawSteering = kept.failureDrawSteering;
-    unit.failureDrawFaulty = kept.failureDrawFaulty;
-    unit.unitFailureTime = kept.unitFailureTime;
-    unit.shutdownTime = kept.shutdownTime;
-    unit.steeringFaultTime = kept.steeringFaultTime;
-    unit.headingOffset = kept.headingOffset;
-    unit.faultyCodeTime = kept.faultyCodeTime;
-    unit.faultyArmed = kept.faultyArmed;
-    unit.faultyInjectTime = kept.faultyInjectTime;
-    unit.motionRecheckTime = kept.motionRecheckTime;
-    unit.groundSpeedBias = kept.groundSpeedBias;
-    unit.latitudeOffset = kept.latitudeOffset;
-    unit.longitudeOffset = kept.longitudeOffset;
-
-    std::memcpy(unit.leftDisplay.changeCount, kept.leftDisplay.changeCount, sizeof unit.leftDisplay.changeCount);
-    std::memcpy(unit.rightDisplay.changeCount, kept.rightDisplay.changeCount, sizeof unit.rightDisplay.changeCount);
-    std::memcpy(unit.fromTo.changeCount, kept.fromTo.changeCount, sizeof unit.fromTo.changeCount);
-    std::memcpy(unit.fromToEdit.changeCount, kept.fromToEdit.changeCount, sizeof unit.fromToEdit.changeCount);
+    const auto* from = reinterpret_cast<const unsigned char*>(&kept);
+    auto* to = reinterpret_cast<unsigned char*>(&unit);
+    for (const RecordSpan& span : kPowerOffKeptFields) std::memcpy(to + span.offset, from + span.offset, span.size);
 }
 
 }  // namespace

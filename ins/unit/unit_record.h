@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 #include "ins/common/geo_point.h"
 
@@ -23,14 +24,8 @@ enum : int32_t {
     kDisplayPageCount = 20,
 };
 
-// Mode indices (also the knob positions).
-enum ModeIndex : int32_t {
-    kModeOff = 0,
-    kModeStandby = 1,
-    kModeAlign = 2,
-    kModeNav = 3,
-    kModeAttitude = 4,
-};
+// Mode indices 0..4, also the knob positions.
+enum ModeIndex : int32_t { kModeOff, kModeStandby, kModeAlign, kModeNav, kModeAttitude };
 
 // alignStatus values the unit acts on. The status counts down from 9 as the
 // alignment proceeds; 0 is full alignment. In NAV the same number is the
@@ -50,22 +45,20 @@ enum NavQuality : int32_t {
     kPureInertialQuality = 5,
 };
 
-// entryState values.
+// entryState values: what the keypad is typing, 0 for nothing. Latitudes
+// go to the left display, longitudes to the right one.
 enum EntryState : int32_t {
-    kEntryNone = 0,
-    kEntryPositionLatitude = 1,
-    kEntryPositionLongitude = 2,
-    kEntryWaypointLatitude = 3,
-    kEntryWaypointLongitude = 4,
-    kEntryStationLatitude = 5,
-    kEntryStationLongitude = 6,
-    kEntryStationElevation = 7,
-    kEntryWaypointChange = 8,
-    kEntryHoldLatitude = 9,
-    kEntryHoldLongitude = 10,
-    kEntryStatusInput = 11,
-    kEntryStationChange = 12,
+    kEntryNone,
+    kEntryPositionLatitude, kEntryPositionLongitude,  // POS: the present position
+    kEntryWaypointLatitude, kEntryWaypointLongitude,  // WAYPT: the selected waypoint
+    kEntryStationLatitude, kEntryStationLongitude,    // WAYPT in DME mode: a station
+    kEntryStationElevation,                           // thousands of feet, left display
+    kEntryWaypointChange,                             // WPT CHG: a new leg
+    kEntryHoldLatitude, kEntryHoldLongitude,          // POS with HOLD: a position update
+    kEntryStatusInput,                                // DSRTK/STS in NAV
+    kEntryStationChange,                              // WPT CHG in DME mode
 };
+static_assert(kEntryStationChange == 12);
 
 // Positions of the data selector.
 enum DataSelectorPosition : int32_t {
@@ -151,6 +144,9 @@ struct PageCaches {
     double right[kDisplayPageCount][2];
 };
 
+// Every field of the record is cleared by the power-off reset (Mode
+// selector) unless kPowerOffKeptFields below lists it: a field added here
+// belongs on one side or the other.
 struct UnitRecord {
     // Identity and mode selector knob
     int32_t unitNumber;
@@ -359,6 +355,71 @@ static_assert(std::is_trivially_copyable_v<UnitRecord> &&
               std::is_trivially_default_constructible_v<UnitRecord>);
 static_assert(offsetof(UnitRecord, unitNumber) == 0);
 static_assert(sizeof(CodeSlot) == 5, "a code slot is 3 text bytes, the code and the class");
+
+// A byte range of the unit record.
+struct RecordSpan {
+    std::size_t offset;
+    std::size_t size;
+};
+
+#define INS_RECORD_SPAN(field) RecordSpan{offsetof(UnitRecord, field), sizeof(std::declval<UnitRecord&>().field)}
+
+// What survives the power-off reset besides what the reset sets itself: the
+// unit's identity and connections, the knob and the CDU's switch positions,
+// the positions and stations it remembers, its battery and times, the
+// simulated failures (they run their own course), the time base and the
+// change counters that tell every CDU to redraw. Everything else goes back
+// to zero.
+inline constexpr RecordSpan kPowerOffKeptFields[] = {
+    INS_RECORD_SPAN(unitNumber),
+    INS_RECORD_SPAN(msuConnected),
+    INS_RECORD_SPAN(cduConnectCount),
+    INS_RECORD_SPAN(knobPosition),
+    INS_RECORD_SPAN(knobPulled),
+    INS_RECORD_SPAN(knobPullTime),
+    INS_RECORD_SPAN(knobDownDeadline),
+    INS_RECORD_SPAN(dimmerLevel),
+    INS_RECORD_SPAN(dataSelector),
+    INS_RECORD_SPAN(legSwitchManual),
+    INS_RECORD_SPAN(waypointSelector),
+
+    INS_RECORD_SPAN(storedPosition),
+    INS_RECORD_SPAN(inertialPosition),
+    INS_RECORD_SPAN(dmeStations),
+    INS_RECORD_SPAN(dmeStationElevation),
+    INS_RECORD_SPAN(dmeStationEntered),
+    INS_RECORD_SPAN(mixedPosition),
+    INS_RECORD_SPAN(stateHeaderWord0),
+
+    INS_RECORD_SPAN(batteryVoltage),
+    INS_RECORD_SPAN(batteryUpdateTime),
+    INS_RECORD_SPAN(operatingSeconds),
+    INS_RECORD_SPAN(lastNavDuration),
+    INS_RECORD_SPAN(wallClock),
+    INS_RECORD_SPAN(simSeconds),
+
+    INS_RECORD_SPAN(failureDrawUnit),
+    INS_RECORD_SPAN(failureDrawSteering),
+    INS_RECORD_SPAN(failureDrawFaulty),
+    INS_RECORD_SPAN(unitFailureTime),
+    INS_RECORD_SPAN(shutdownTime),
+    INS_RECORD_SPAN(steeringFaultTime),
+    INS_RECORD_SPAN(headingOffset),
+    INS_RECORD_SPAN(faultyCodeTime),
+    INS_RECORD_SPAN(faultyArmed),
+    INS_RECORD_SPAN(faultyInjectTime),
+    INS_RECORD_SPAN(motionRecheckTime),
+    INS_RECORD_SPAN(groundSpeedBias),
+    INS_RECORD_SPAN(latitudeOffset),
+    INS_RECORD_SPAN(longitudeOffset),
+
+    INS_RECORD_SPAN(leftDisplay.changeCount),
+    INS_RECORD_SPAN(rightDisplay.changeCount),
+    INS_RECORD_SPAN(fromTo.changeCount),
+    INS_RECORD_SPAN(fromToEdit.changeCount),
+};
+
+#undef INS_RECORD_SPAN
 
 // The three units, index n - 1 for unit n.
 extern UnitRecord units[kUnitCount];

@@ -52,8 +52,6 @@ protected:
         fake::UnitFixture::SetUp();
         HostServices.local_time = fakeLocalTime;
         setDisplayColours();
-        cduConnectIndex = 0;
-        broadcastKeyRequest = 0;
         // A unit switched on and supplied, its displays written by a page.
         UnitRecord& u = unit(1);
         u.supplyState = 1;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "ins/frame/module_state.h"
 #include "ins/cdu/from_to.h"
 #include "ins/unit/code_store.h"
 #include "ins/unit/mode_selector.h"
@@ -29,9 +30,8 @@ protected:
 
     // Unit 1 navigating on the leg 0 -> 1, at a wall-clock second.
     static void reset() {
+        resetModuleState();
         UnitRecord& u = unit();
-        u = UnitRecord{};
-        u.unitNumber = 1;
         u.knobPosition = kModeNav;
         u.mode = kModeNav;
         u.powered = 1;
@@ -40,8 +40,6 @@ protected:
         u.fromTo.fromWaypoint = 0;
         u.fromTo.toWaypoint = 1;
         u.wallClock = 1000;
-        testLeftHoldShown[1] = 0;
-        testRightHoldShown[1] = 0;
     }
 
     static UnitRecord& unit() { return units[0]; }

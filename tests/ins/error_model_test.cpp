@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include "ins/frame/module_state.h"
 #include "ins/nav/random_source.h"
 
 namespace ins {
@@ -16,20 +17,16 @@ namespace {
 class ErrorModel : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (UnitRecord& u : units) u = UnitRecord{};
-        initUnitNumbers();
-        setNormalAlignmentRates();
+        resetModuleState();
         seedRandomSources(7);
         driftRates[0] = 0.9;
         driftRates[1] = 0.5;
         driftRates[2] = 0.1;
-        for (int32_t& taken : driftRateTaken) taken = 0;
     }
     // The records are module-wide: leave them as they are at load for the
     // tests that run after these in the same process.
     void TearDown() override {
-        for (UnitRecord& u : units) u = UnitRecord{};
-        initUnitNumbers();
+        resetModuleState();
         setNormalAlignmentRates();
     }
     UnitRecord& unit = units[0];

@@ -37,12 +37,11 @@ double hostUnitsFor(double degrees, double degreesPerUnit) {
 class FlightData : public ::testing::Test {
 protected:
     void SetUp() override {
+        resetModuleState();
         for (double& v : hostValues) v = 0.0;
         for (bool& a : asked) a = false;
         services.entry[panelSlotIndex(SLOT_LOOKUP_VARIABLE)] = reinterpret_cast<void*>(&answerLookup);
         moduleImports = &imports;
-        for (int32_t& t : accelLastTime) t = -1;
-        for (double& v : accelLastTas) v = 0.0;
         unit = UnitRecord{};
         unit.unitNumber = 1;
     }

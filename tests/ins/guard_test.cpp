@@ -90,9 +90,7 @@ platform::FaultDecision recordAndAbandon(uint32_t code, const char* name) {
 class GuardTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (UnitRecord& unit : units) unit = UnitRecord{};
-        initUnitNumbers();
-        moduleImports = nullptr;
+        resetModuleState();
         unitsRunning = 1;
         report = {};
     }

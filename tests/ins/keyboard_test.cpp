@@ -137,9 +137,6 @@ protected:
         UnitFixture::SetUp();
         device::reset();
         device::plugIn();
-        keyboardUnit = 0;
-        keyboardAcquiredUnit = 0;
-        keyboardReady = 0;
     }
     void TearDown() override {
         closeKeyboard();

@@ -56,10 +56,7 @@ constexpr int32_t kKnobRight[] = {110, 50};
 class MsuGaugeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (UnitRecord& unit : units) unit = UnitRecord{};
-        initUnitNumbers();
-        batteryParallel = 0;
-        moduleImports = nullptr;
+        resetModuleState();
     }
 };
 

@@ -19,12 +19,7 @@ namespace {
 class SchedulerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (UnitRecord& unit : units) unit = UnitRecord{};
-        initUnitNumbers();
-        moduleInitDone = 0;
-        unitsRunning = 0;
-        stepPhase = 0;
-        msuConnectCount = 0;
+        resetModuleState();
     }
 
     static void callGauge(GaugeIndex gauge, int32_t service) {

@@ -61,14 +61,7 @@ inline void answerLookup(VariableRecord* record) {
 class UnitFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (UnitRecord& unit : units) unit = UnitRecord{};
-        initUnitNumbers();
-        unitsRunning = 0;
-        stepPhase = 0;
-        batteryParallel = 0;
-        for (int32_t& skip : skipDischarge) skip = 1;
-        for (int32_t& t : accelLastTime) t = -1;
-        setNormalAlignmentRates();
+        resetModuleState();
 
         hostValues.fill(0.0);
         services.entry[panelSlotIndex(SLOT_LOOKUP_VARIABLE)] = reinterpret_cast<void*>(&answerLookup);
