@@ -1,5 +1,5 @@
 // `expect WHAT ...`: the expectations on gauge elements, key events,
-// aircraft quantities, the mouse and output files.
+// aircraft quantities, the mouse, output files and panel windows.
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -225,6 +225,18 @@ void runExpectFile(Runner& r, const Step& s) {
     judge(r, s, (lines == s.texts) == (s.comparison.op == Op::Eq), expected, actual);
 }
 
+void parseWindowState(LineReader& in, Step& s) {
+    s.integer = in.integer("window ident", INT32_MIN, INT32_MAX);
+    s.alternative = eitherWord(in, "open", "closed");
+}
+
+void runExpectWindow(Runner& r, const Step& s) {
+    const Window& window = theWindow(r, s.integer);
+    const auto state = [](bool open) { return std::string(open ? "open" : "closed"); };
+    judge(r, s, window.open == s.alternative, "window " + std::to_string(s.integer) + " " + state(s.alternative),
+          state(window.open));
+}
+
 void parseExpect(LineReader& in, Step& s) {
     std::string what = in.word("what to expect");
     const Command* c = findExpectation(what);
@@ -254,6 +266,7 @@ const Command kExpectations[] = {
     {"cursor", parseCursor, runExpectCursor, Role::UsesHost},
     {"tooltip", parseTooltip, runExpectTooltip, Role::UsesHost},
     {"file", parseFile, runExpectFile, Role::UsesHost},
+    {"window", parseWindowState, runExpectWindow, Role::UsesHost},
 };
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include "ins/cdu/cdu_gauge.h"
 #include "ins/frame/config_gauge.h"
+#include "ins/frame/config_gauges.h"
 #include "ins/frame/host_panel.h"
+#include "ins/frame/panel_icons.h"
 #include "ins/unit/msu_gauge.h"
 #include "ins/unit/unit_record.h"
 
@@ -287,9 +289,8 @@ StaticImageElement configBackground = {
 void moduleInit() {}
 void moduleDeinit() {}
 
-// The coupling-selector, indicator, switch and panel-icon gauges get
-// their elements, mouse areas and callbacks with the pieces that draw and
-// operate them.
+// The MSU and CDU gauges carry their unit number, the panel icons their slot
+// of window identifiers.
 GaugeHeader gaugeHeaders[kGaugeCount] = {
     gauge("MSU1", MsuGcb, 1, &msu[0].background.header, msu[0].mouse),
     gauge("MSU2", MsuGcb, 2, &msu[1].background.header, msu[1].mouse),
@@ -303,18 +304,18 @@ GaugeHeader gaugeHeaders[kGaugeCount] = {
     gauge("CDU12", CduGcb, 1, &cdu[6].background.header, cdu[6].mouse),
     gauge("CDU22", CduGcb, 2, &cdu[7].background.header, cdu[7].mouse),
     gauge("CDU32", CduGcb, 3, &cdu[8].background.header, cdu[8].mouse),
-    gauge("NavModeSingle", nullptr),
-    gauge("NavModeDual", nullptr),
-    gauge("NavModeTriple", nullptr),
+    gauge("NavModeSingle", nullptr, 0, &navModeSingleBackground.header, navModeSingleMouse.rect),
+    gauge("NavModeDual", nullptr, 0, &navModeDualBackground.header, navModeDualMouse.rect),
+    gauge("NavModeTriple", nullptr, 0, &navModeTripleBackground.header, navModeTripleMouse.rect),
     gauge("Config", ConfigGcb, 0, &configBackground.header),
-    gauge("UpdateFlags", nullptr),
-    gauge("BatParallel", nullptr),
-    gauge("MsuPanelIcon", nullptr),
-    gauge("CduPanelIcon", nullptr),
-    gauge("MsuPanelIconB", nullptr),
-    gauge("CduPanelIconB", nullptr),
-    gauge("MsuPanelIconL", nullptr),
-    gauge("CduPanelIconL", nullptr),
+    gauge("UpdateFlags", nullptr, 0, &updateFlagsBackground.header),
+    gauge("BatParallel", nullptr, 0, &batParallelBackground.header, batParallelMouse),
+    gauge("MsuPanelIcon", PanelIconGcb, kMsuPanelIcon, &panelIconImage[kMsuPanelIcon].header, panelIconMouse),
+    gauge("CduPanelIcon", PanelIconGcb, kCduPanelIcon, &panelIconImage[kCduPanelIcon].header, panelIconMouse),
+    gauge("MsuPanelIconB", PanelIconGcb, kMsuPanelIconB, &panelIconImage[kMsuPanelIconB].header, panelIconMouse),
+    gauge("CduPanelIconB", PanelIconGcb, kCduPanelIconB, &panelIconImage[kCduPanelIconB].header, panelIconMouse),
+    gauge("MsuPanelIconL", PanelIconGcb, kMsuPanelIconL, &panelIconImage[kMsuPanelIconL].header, panelIconMouse),
+    gauge("CduPanelIconL", PanelIconGcb, kCduPanelIconL, &panelIconImage[kCduPanelIconL].header, panelIconMouse),
 };
 
 }  // namespace ins

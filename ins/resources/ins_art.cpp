@@ -229,12 +229,16 @@ constexpr ArtPiece kPieces[] = {
 
 }  // namespace
 
-// The control/display unit's pieces are drawn in cdu_art.cpp.
+// The control/display unit's pieces are drawn in cdu_art.cpp, those of the
+// small panel gauges in panel_art.cpp.
 std::span<const artkit::ArtPiece> cduArtPieces();
+std::span<const artkit::ArtPiece> panelArtPieces();
 
 int main(int argc, char** argv) {
     std::vector<artkit::ArtPiece> pieces(std::begin(kPieces), std::end(kPieces));
     const std::span<const artkit::ArtPiece> cdu = cduArtPieces();
     pieces.insert(pieces.end(), cdu.begin(), cdu.end());
+    const std::span<const artkit::ArtPiece> panel = panelArtPieces();
+    pieces.insert(pieces.end(), panel.begin(), panel.end());
     return artkit::generateArt(argc, argv, pieces);
 }

@@ -33,9 +33,9 @@ TEST(GaugeTable, LinkageListsTheTwentyFourGaugesInOrder) {
         {"CDU12", 1}, {"CDU22", 2}, {"CDU32", 3},
         {"NavModeSingle", 0}, {"NavModeDual", 0}, {"NavModeTriple", 0},
         {"Config", 0}, {"UpdateFlags", 0}, {"BatParallel", 0},
-        {"MsuPanelIcon", 0}, {"CduPanelIcon", 0},
-        {"MsuPanelIconB", 0}, {"CduPanelIconB", 0},
-        {"MsuPanelIconL", 0}, {"CduPanelIconL", 0},
+        {"MsuPanelIcon", 0}, {"CduPanelIcon", 1},
+        {"MsuPanelIconB", 2}, {"CduPanelIconB", 3},
+        {"MsuPanelIconL", 4}, {"CduPanelIconL", 5},
     };
     static_assert(std::size(expected) == kGaugeCount);
 
