@@ -70,6 +70,7 @@ TEST_F(ScenarioRunner, MalformedLinesStopWithFileLineAndWhatIsWrong) {
         {"expect var latitude < 3 within 1\n", 1, "'within' goes only with == or !="},
         {"expect keys == 65964 66042:x\n", 1, "expected a key event as EVENT or EVENT:VALUE, got '66042:x'"},
         {"expect wobble QUADRAX #1 == 1\n", 1, "unknown expectation 'wobble'"},
+        {"expect window 5 ajar\n", 1, "expected open or closed, got 'ajar'"},
         {"set altitude_ft 100\n", 1, "unknown quantity 'altitude_ft'"},
         {"panel a.cfg\nfps 30\n", 2, "'fps' must come before line 1"},
         {"picture QUADRAX ../x.png\n", 1, "must not leave the output folder"},
@@ -185,6 +186,27 @@ TEST_F(ScenarioRunner, NamedPointsStandForTheirCoordinates) {
                   GAUGES_DIR),
               0)
         << output_;
+}
+
+// Windows opened and closed by the scenario (or by a module, through the
+// host's toggle service) are seen as they are.
+TEST_F(ScenarioRunner, WindowExpectationsSayWhetherAWindowIsOpen) {
+    std::ofstream(dir_ / "p.cfg") << "[Window00]\nsize_mm=50,40\nident=5\nvisible=1\ngauge00=testgauge!Dial, 0, 0\n"
+                                     "[Window01]\nsize_mm=50,40\nident=6\nvisible=0\ngauge00=testgauge!Dial, 0, 0\n";
+    EXPECT_EQ(run("panel p.cfg\n"
+                  "expect window 5 open\n"
+                  "expect window 6 closed\n"
+                  "expect window 6 open\n"
+                  "toggle 6\n"
+                  "expect window 6 open\n"
+                  "expect window 5 closed\n",
+                  GAUGES_DIR),
+              1);
+    EXPECT_EQ(output_, at(4) + "expected window 6 open, got closed\n" +  //
+                           at(7) + "expected window 5 closed, got open\n" +
+                           (dir_ / "t.scn").string() + ": 2 of 5 expectations failed\n");
+    EXPECT_EQ(run("panel p.cfg\nexpect window 7 open\n", GAUGES_DIR), 2);
+    EXPECT_EQ(output_.rfind(at(2), 0), 0u) << output_;
 }
 
 TEST_F(ScenarioRunner, HostErrorStopsTheRunWithFileAndLine) {
