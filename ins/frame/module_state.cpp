@@ -3,6 +3,8 @@
 #include "ins/cdu/cdu_gauge.h"
 #include "ins/cdu/display_pages.h"
 #include "ins/cdu/keyboard.h"
+#include "ins/frame/config_gauges.h"
+#include "ins/frame/panel_icons.h"
 #include "ins/nav/error_model.h"
 #include "ins/nav/flight_data.h"
 #include "ins/nav/random_source.h"
@@ -38,6 +40,10 @@ void resetModuleState() {
     unitsRunning = 0;
     stepPhase = 0;
     batteryParallel = 0;
+
+    // Battery-parallel guard, panel icons
+    batteryParallelGuard = 0;
+    fill(panelIconWindow, 0);
 
     // Unit records, unit step, power, alignment, MSU gauges
     for (UnitRecord& unit : units) unit = UnitRecord{};

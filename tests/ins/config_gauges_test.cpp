@@ -137,13 +137,7 @@ TEST(ConfigRecords, PanelIconsDifferOnlyInBitmapAndImageFlags) {
 
 // --- coupling selectors and indicators, on units switched on and aligned
 
-class ConfigGaugeTest : public fake::UnitFixture {
-protected:
-    void SetUp() override {
-        UnitFixture::SetUp();
-        batteryParallelGuard = 0;
-    }
-};
+using ConfigGaugeTest = fake::UnitFixture;
 
 TEST_F(ConfigGaugeTest, EachButtonCouplesItsOwnUnitAndUncouplesTheOther) {
     alignToNav(unit(1));
@@ -301,7 +295,7 @@ void recordToggle(int32_t window) {
 class PanelIconTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (int32_t& w : panelIconWindow) w = 0;
+        resetModuleState();
         toggleCount = 0;
         services.entry[panelSlotIndex(SLOT_TOGGLE_WINDOW)] = reinterpret_cast<void*>(&recordToggle);
         moduleImports = &imports;
