@@ -10,6 +10,7 @@
 #include "ins/cdu/position_format.h"
 #include "ins/common/rounding.h"
 #include "ins/nav/geodesy.h"
+#include "ins/nav/leg_guidance.h"
 
 namespace ins {
 
@@ -296,7 +297,7 @@ void updateDriftAngle(UnitRecord& unit) {
 
 void updateCrossTrack(UnitRecord& unit) {
     // While a waypoint change is typed the page shows the leg being entered.
-    // Computing that leg's cross-track distance joins here.
+    if (unit.wptChgLamp != 0) computeEditLegValues(unit);
     const double distance = unit.wptChgLamp != 0 ? unit.editCrossTrack : unit.crossTrackDistance;
     int32_t tenths = roundToInt(distance * 10.0);
     if (tenths > kCrossTrackTenthsLimit) tenths = kCrossTrackTenthsLimit;

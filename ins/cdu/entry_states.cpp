@@ -10,6 +10,7 @@
 #include "ins/cdu/display_pages.h"
 #include "ins/cdu/keypad.h"
 #include "ins/nav/error_model.h"
+#include "ins/nav/leg_guidance.h"
 #include "ins/unit/code_store.h"
 
 namespace ins {
@@ -108,9 +109,9 @@ bool storeWaypointCoordinate(UnitRecord& unit, Axis axis, double degrees) {
     if (n < 1 || n >= kWaypointCount) return false;
     setAxis(unit.waypoints[n], axis, degrees);
     unit.waypointEntered[n] = 1;
-    // Writing the same waypoint into every unit whose REMOTE is on, and
-    // setting up again an active leg that starts or ends at waypoint n, join
+    // Writing the same waypoint into every unit whose REMOTE is on joins
     // here.
+    refreshLegIfAffected(unit, n);
     return true;
 }
 
@@ -296,8 +297,7 @@ void waypointChangeKey(UnitRecord& unit, int32_t key) {
     } else if (key == kKeyInsert) {
         endEntry(unit);
         takeEditedLeg(unit);
-        // Setting up the leg between the new FROM and TO waypoints joins
-        // here.
+        setupLeg(unit, kLegNew);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "ins/frame/scheduler.h"
 #include "ins/nav/error_model.h"
 #include "ins/nav/flight_data.h"
+#include "ins/nav/leg_guidance.h"
 #include "ins/unit/code_store.h"
 #include "ins/unit/power.h"
 #include "platform/clock.h"
@@ -236,7 +237,7 @@ void enterNav(UnitRecord& unit, int32_t delta) {
     // Choosing the mix scenario of a navigating unit joins here.
     unit.waypointEntered[0] = 1;
     unit.navQuality = kUpdatableQuality;
-    // Setting up the first leg joins here.
+    sequenceLeg(unit, kLegValidate);
 }
 
 void enterAttitude(UnitRecord& unit, int32_t) {

@@ -6,6 +6,7 @@
 #include "ins/nav/error_model.h"
 #include "ins/nav/flight_data.h"
 #include "ins/nav/geodesy.h"
+#include "ins/nav/leg_guidance.h"
 #include "ins/nav/random_source.h"
 #include "ins/unit/alignment.h"
 #include "ins/unit/code_store.h"
@@ -23,6 +24,7 @@ namespace {
 constexpr int32_t kBatteryTestSeconds = 10;
 constexpr int32_t kInsertCheckDelaySeconds = 6;
 constexpr int32_t kFailureShutdownDelaySeconds = 120;
+constexpr double kLegSwitchWindowMinutes = 4.0;
 
 // --- Timers ------------------------------------------------------------------
 
@@ -50,7 +52,7 @@ void fromToBlinkTimer(UnitRecord& unit) {
     fromTo.blinkPhase = fromTo.blinkPhase == 0 ? 1 : 0;
     if (fromTo.flags[0] != 0 && unit.wallClock - fromTo.blinkStepTime > 1) {
         fromTo.blinkStepTime = unit.wallClock;
-        // Stepping on to the next leg joins here.
+        sequenceLeg(unit, kLegAdvance);
     }
     fromTo.blinkTime = unit.wallClock;
 }
@@ -129,8 +131,21 @@ void propagateAndDerive(UnitRecord& unit) {
     propagatePosition(unit);
     computeAcceleration(unit);
     computeWindTriangle(unit);
-    // Computing the leg values joins here.
+    computeLegValues(unit);
     correctionLimitMonitor(unit);
+}
+
+// Within four minutes of the waypoint, until the last leg has ended.
+void legSwitchStage(UnitRecord& unit) {
+    if (unit.timeToGo < kLegSwitchWindowMinutes && unit.legEnded == 0) checkLegSwitch(unit);
+}
+
+// A coupled unit steers; after the last leg it keeps its course with fresh
+// wind and variation corrections.
+void steeringStage(UnitRecord& unit) {
+    if (unit.autopilotCoupled == 0) return;
+    if (unit.legEnded == 0) steerAlongLeg(unit);
+    // The autopilot heading command joins here.
 }
 
 // ALIGN once the unit navigates: position and legs, but no updating, no HOLD
@@ -140,7 +155,7 @@ void navigationSequenceA(UnitRecord& unit) {
     watchFlightPhaseAndWind(unit);
     updateDrift(unit);
     propagateAndDerive(unit);
-    // Switching to the next leg near the waypoint joins here.
+    legSwitchStage(unit);
 }
 
 void alignStage(UnitRecord& unit) {
@@ -212,8 +227,8 @@ void navStage(UnitRecord& unit) {
     updatePosition(unit);
     applyHoldUpdate(unit);
     serveHoldFreeze(unit);
-    // Switching to the next leg near the waypoint, steering along the leg and
-    // the autopilot heading of a coupled unit join here.
+    legSwitchStage(unit);
+    steeringStage(unit);
 }
 
 void modeStage(UnitRecord& unit) {

@@ -152,8 +152,14 @@ TEST_F(DisplayPages, CrossTrackAndTrackAngleError) {
         u.trueHeading = c.heading;
         u.desiredTrack = c.desiredTrack;
         u.wptChgLamp = c.wptChg;
-        u.editCrossTrack = -2.26;
-        u.editTrackAngleError = 12.5;
+        // The leg being typed runs east along the equator; the aircraft is
+        // 2.26 nm north of it, its track 12.5 degrees right of the leg.
+        u.waypoints[1] = {0.0, 0.0};
+        u.waypoints[2] = {0.0, 1.0};
+        u.fromToEdit.fromWaypoint = 1;
+        u.fromToEdit.toWaypoint = 2;
+        u.presentPosition = {2.26 / 60.0, 0.5};
+        u.track = 102.5;
         selectPage(u, kPageCrossTrack);
         EXPECT_EQ(left(), c.left);
         EXPECT_EQ(right(), c.right);
