@@ -11,6 +11,9 @@
 #include "ins/cdu/keypad.h"
 #include "ins/nav/error_model.h"
 #include "ins/nav/leg_guidance.h"
+#include "ins/radio/dme_updating.h"
+#include "ins/radio/remote_transfer.h"
+#include "ins/radio/triple_mix.h"
 #include "ins/unit/code_store.h"
 
 namespace ins {
@@ -22,8 +25,6 @@ enum EntryKind : int32_t {
     kKindPresentPosition = 1,
     kKindHoldUpdate = 2,
 };
-
-enum Axis : int32_t { kLatitude, kLongitude };
 
 constexpr int32_t kLatitudeLimit = 90;
 constexpr int32_t kLongitudeLimit = 180;
@@ -83,41 +84,28 @@ bool typedCoordinate(const EntryBuffer& buffer, int32_t limit, double& degrees) 
     return true;
 }
 
-void setAxis(GeoPoint& point, Axis axis, double degrees) {
-    if (axis == kLatitude)
-        point.latitude = degrees;
-    else
-        point.longitude = degrees;
-}
-
 // A DME station latitude or longitude. Selector 0 stands for station 1, as
 // the WAYPT and DIS/TIME pages show station 1 there; station 0 is never used
 // for updating.
-bool storeStationCoordinate(UnitRecord& unit, Axis axis, double degrees) {
+bool storeStationCoordinate(UnitRecord& unit, CoordinateAxis axis, double degrees) {
     const int32_t n = unit.waypointSelector == 0 ? 1 : unit.waypointSelector;
     if (n < 1 || n >= kWaypointCount) return false;
-    setAxis(unit.dmeStations[n], axis, degrees);
-    unit.dmeStationEntered[n] = 1;
-    // Writing the same station into every unit whose REMOTE is on joins here.
+    storeStationValue(unit, n, axis, degrees);
     return true;
 }
 
 // A waypoint latitude or longitude. Waypoint 0 is the present position and
 // is never typed, also when the selector was turned to 0 during the entry.
-bool storeWaypointCoordinate(UnitRecord& unit, Axis axis, double degrees) {
+bool storeWaypointCoordinate(UnitRecord& unit, CoordinateAxis axis, double degrees) {
     const int32_t n = unit.waypointSelector;
     if (n < 1 || n >= kWaypointCount) return false;
-    setAxis(unit.waypoints[n], axis, degrees);
-    unit.waypointEntered[n] = 1;
-    // Writing the same waypoint into every unit whose REMOTE is on joins
-    // here.
-    refreshLegIfAffected(unit, n);
+    storeWaypointValue(unit, n, axis, degrees);
     return true;
 }
 
 // The entry state says what is being typed; the DME mode may have been
 // cleared since it started (a mode change), and a station entry stays one.
-bool storeWaypointOrStation(UnitRecord& unit, Axis axis, double degrees) {
+bool storeWaypointOrStation(UnitRecord& unit, CoordinateAxis axis, double degrees) {
     const bool station =
         unit.entryState == kEntryStationLatitude || unit.entryState == kEntryStationLongitude;
     return station ? storeStationCoordinate(unit, axis, degrees) : storeWaypointCoordinate(unit, axis, degrees);
@@ -150,7 +138,7 @@ void latitudeInsert(UnitRecord& unit, EntryKind kind) {
     }
     double degrees = 0.0;
     if (!typedCoordinate(unit.leftEntry, kLatitudeLimit, degrees)) return;
-    if (!storeWaypointOrStation(unit, kLatitude, degrees)) return;
+    if (!storeWaypointOrStation(unit, kAxisLatitude, degrees)) return;
     unit.leftEntry.value = degrees;
     unit.insertLamp = 0;
     endEntry(unit);
@@ -198,7 +186,7 @@ void longitudeInsert(UnitRecord& unit, EntryKind kind) {
     }
     double degrees = 0.0;
     if (!typedCoordinate(unit.rightEntry, kLongitudeLimit, degrees)) return;
-    if (!storeWaypointOrStation(unit, kLongitude, degrees)) return;
+    if (!storeWaypointOrStation(unit, kAxisLongitude, degrees)) return;
     unit.rightEntry.value = degrees;
     endEntry(unit);
 }
@@ -249,9 +237,7 @@ void elevationInsert(UnitRecord& unit) {
     const int32_t n = unit.waypointSelector;
     if (n < 0 || n >= kWaypointCount) return;
     unit.leftEntry.value = elevation;
-    unit.dmeStationElevation[n] = static_cast<int8_t>(elevation);
-    // Writing the same elevation into every unit whose REMOTE is on joins
-    // here.
+    storeStationElevation(unit, n, elevation);
     unit.dmeElevationArmed = 0;
     endEntry(unit);
 }
@@ -308,18 +294,18 @@ void statusInsert(UnitRecord& unit) {
         v = v * 10 + (text[i] - '0');
     switch (v) {
     case kStatusInputPureInertial:
-        // Clearing the DME updating state joins here.
+        clearDmeUpdating(unit);
         unit.appliedCorrection[0] = 0.0;
         unit.appliedCorrection[1] = 0.0;
         unit.navQuality = kPureInertialQuality;
         selectScenario(unit, kScenarioPureInertial);
         break;
     case kStatusInputMix:
-        // Choosing the mix scenario joins here.
+        chooseMixScenario(unit);
         break;
     case kStatusInputHoldStatus:
         if (unit.scenario == kScenarioPureInertial) break;
-        // Clearing the DME updating state joins here.
+        clearDmeUpdating(unit);
         unit.statusLevel = unit.alignStatus;
         unit.statusTargetReached = scenarioTargetReached(unit.scenario, unit.alignStatus);
         selectScenario(unit, kScenarioPureInertial);
@@ -349,8 +335,7 @@ void stationChangeKey(UnitRecord& unit, int32_t key) {
         endEntry(unit);
     } else if (key == kKeyInsert) {
         endEntry(unit);
-        // Confirming the typed station (fromToEdit.toWaypoint) with the DME
-        // receiver joins here.
+        confirmStationChange(unit);
     }
 }
 

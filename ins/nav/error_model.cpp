@@ -5,6 +5,7 @@
 #include "ins/common/rounding.h"
 #include "ins/nav/geodesy.h"
 #include "ins/nav/random_source.h"
+#include "ins/radio/dme_updating.h"
 
 namespace ins {
 
@@ -210,10 +211,7 @@ void stepStatus(UnitRecord& unit) {
                                            : unit.alignStatus - unit.statusLevel >= 1.0;
         if (due && unit.unitNumber == 3 && unit.scenario == kScenarioUnit3DmeWait) {
             // Unit 3 waits here for the DME stations of units 1 and 2.
-            unit.statusLevel = unit.alignStatus;
-            unit.statusTargetReached = scenarioTargetReached(unit.scenario, unit.alignStatus);
-            // DME updating's unit-3 wait step joins here: it moves unit 3 on to
-            // scenario 13, 14 or 7 by the stations of units 1 and 2.
+            unit3WaitStep(unit);
         } else if (due) {
             unit.alignStatus = roundToInt(unit.statusLevel);
             // The shared-memory block's status of the unit is published here.

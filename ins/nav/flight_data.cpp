@@ -61,9 +61,9 @@ bool hasAccelHistory(int32_t unitNumber) { return unitNumber >= 1 && unitNumber 
 // The station number a checkDmeStation caller means.
 int32_t stationFor(const UnitRecord& unit, int32_t which) {
     switch (which) {
-    case 1: return unit.activeStation;
-    case 2: return unit.suspendedStation;
-    case 3: return unit.pendingStation;
+    case kStationActive: return unit.activeStation;
+    case kStationSuspended: return unit.suspendedStation;
+    case kStationPending: return unit.pendingStation;
     default: return unit.fromToEdit.toWaypoint;  // typed for a station change
     }
 }

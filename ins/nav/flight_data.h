@@ -70,9 +70,17 @@ double readAltitudeFeet();
 // distance d at the aircraft's altitude over the station's elevation, nm.
 double slantRangeExcess(const UnitRecord& unit, int32_t station, double groundDistance);
 
+// Which station checkDmeStation looks at.
+enum StationSelector : int32_t {
+    kStationTyped = 0,  // the digit of an open station change (fromToEdit)
+    kStationActive = 1,
+    kStationSuspended = 2,
+    kStationPending = 3,
+};
+
 // Plausibility of a DME station against the DME reading: 1 plausible,
-// 0 no reading but within 200 nm, -1 not usable. which: 1 active,
-// 2 suspended, 3 pending, else the station typed for a station change.
+// 0 no reading but within 200 nm, -1 not usable. which: a StationSelector;
+// any value other than 1, 2 and 3 means the typed station.
 int32_t checkDmeStation(const UnitRecord& unit, int32_t which);
 
 // longitudinalAccel from the change of trueAirspeed, thousandths of g.

@@ -2,6 +2,7 @@
 
 #include "ins/nav/error_model.h"
 #include "ins/nav/geodesy.h"
+#include "ins/radio/triple_mix.h"
 #include "ins/unit/code_store.h"
 #include "ins/unit/mode_selector.h"
 
@@ -25,7 +26,7 @@ bool stageMachineMayRun(const UnitRecord& unit) {
 
 void enterNavFromAlignment(UnitRecord& unit) {
     if (unit.mode == kModeNav) {
-        // Choosing the mix scenario joins here.
+        chooseMixScenario(unit);
         return;
     }
     stepMode(unit, 1);

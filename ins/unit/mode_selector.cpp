@@ -10,6 +10,8 @@
 #include "ins/nav/error_model.h"
 #include "ins/nav/flight_data.h"
 #include "ins/nav/leg_guidance.h"
+#include "ins/radio/dme_updating.h"
+#include "ins/radio/triple_mix.h"
 #include "ins/unit/code_store.h"
 #include "ins/unit/power.h"
 #include "platform/clock.h"
@@ -69,7 +71,7 @@ void clearLampAndHoldStates(UnitRecord& unit) {
 void clearDmeModes(UnitRecord& unit) {
     unit.dmeMode = 0;
     unit.dmeElevationArmed = 0;
-    // Clearing the DME updating state joins here.
+    clearDmeUpdating(unit);
 }
 
 // A fresh unit shows the first leg, 0 to 1, without blinking.
@@ -88,7 +90,7 @@ void resetFromTo(FromToRecord& fromTo) {
 // power-on also cancels the faulty-unit code and a waiting turn-down; a
 // return from ALIGN keeps them.
 void cancelPendingTimers(UnitRecord& unit, bool powerOn) {
-    // Cancelling a waiting DME station start joins here.
+    cancelStationStart(unit);
     unit.batteryTestLamp = 0;
     unit.batteryTestStart = 0;
     unit.navReadyFlashStart = 0;
@@ -234,7 +236,7 @@ void enterNav(UnitRecord& unit, int32_t delta) {
     unit.navStartTime = unit.simSeconds;
     unit.lastNavDuration = 0;
     unit.navTiming = 1;
-    // Choosing the mix scenario of a navigating unit joins here.
+    if (unit.navigating == 1) chooseMixScenario(unit);
     unit.waypointEntered[0] = 1;
     unit.navQuality = kUpdatableQuality;
     sequenceLeg(unit, kLegValidate);

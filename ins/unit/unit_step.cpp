@@ -8,6 +8,8 @@
 #include "ins/nav/geodesy.h"
 #include "ins/nav/leg_guidance.h"
 #include "ins/nav/random_source.h"
+#include "ins/radio/dme_updating.h"
+#include "ins/radio/triple_mix.h"
 #include "ins/unit/alignment.h"
 #include "ins/unit/code_store.h"
 #include "ins/unit/mode_selector.h"
@@ -178,14 +180,6 @@ void alignStage(UnitRecord& unit) {
     }
 }
 
-void updatePosition(UnitRecord& unit) {
-    if (unit.navQuality == kUpdatableQuality) {
-        // Supervising DME updating joins here.
-    } else if (unit.navQuality == kPureInertialQuality && unit.scenario != kScenarioPureInertial) {
-        selectScenario(unit, kScenarioPureInertial);
-    }
-}
-
 // The position the crew entered with HOLD on becomes the unit's correction;
 // when it is a plausible one the unit counts as freshly updated.
 void applyHoldUpdate(UnitRecord& unit) {
@@ -224,7 +218,7 @@ void navStage(UnitRecord& unit) {
     watchFlightPhaseAndWind(unit);
     if (unit.navigating == 1) updateDrift(unit);
     propagateAndDerive(unit);
-    updatePosition(unit);
+    superviseDmeUpdating(unit);
     applyHoldUpdate(unit);
     serveHoldFreeze(unit);
     legSwitchStage(unit);
@@ -280,7 +274,7 @@ void timerStage(UnitRecord& unit) {
     stepStatus(unit);
     alertBlinkTimer(unit);
     fromToBlinkTimer(unit);
-    // The start of a selected DME station at its deadline joins here.
+    runStationStart(unit);
     // The faulty-unit injection at its time joins here.
     knobDownTimer(unit);
     motionRecheckTimer(unit);
@@ -295,8 +289,8 @@ void unitStep(UnitRecord& unit) {
     if (unit.msuConnected == 0) return;
     if (keyboardUnit != 0) pollKeyboard();
     unitUpdate(unit);
-    // After unit 3, the triple mix of the three positions (unless unit 1 or 2
-    // updates from a DME station) joins here.
+    // The mix waits while unit 1 or 2 updates from a DME station.
+    if (unit.unitNumber == 3 && units[0].activeStation == 0 && units[1].activeStation == 0) computeTripleMix();
     // Publishing the unit's leg values to the shared-memory block joins here.
     serveBroadcastKeyRequest();
 }

@@ -146,6 +146,9 @@ TEST_F(ErrorModel, PendingCodeFreezesAlignmentAndUpdatingButNotARisingError) {
 }
 
 TEST_F(ErrorModel, UnitThreeWaitingForDmeTakesNoStatusStep) {
+    // Unit 1 updates, so the wait ends in unit 3's single-DME scenario,
+    // which goes on falling from the status it waited at.
+    units[0].activeStation = 2;
     UnitRecord& third = units[2];
     third.alignStatus = 4;
     selectScenario(third, kScenarioUnit3DmeWait);
@@ -153,6 +156,7 @@ TEST_F(ErrorModel, UnitThreeWaitingForDmeTakesNoStatusStep) {
         third.simSeconds = t;
         stepStatus(third);
     }
+    EXPECT_EQ(third.scenario, kScenarioUnit3DmeSingle);
     EXPECT_EQ(third.alignStatus, 4);
     EXPECT_LT(third.statusLevel, 4.0);
     EXPECT_GT(third.statusLevel, 3.0);

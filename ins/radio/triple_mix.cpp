@@ -1,0 +1,136 @@
+#include "ins/radio/triple_mix.h"
+
+#include <cmath>
+
+#include "ins/nav/error_model.h"
+#include "ins/nav/geodesy.h"
+#include "ins/unit/msu_gauge.h"
+
+namespace ins {
+namespace {
+
+constexpr int32_t kInstalledUnits = 3;
+
+bool poweredWithoutWarning(const UnitRecord& unit) { return unit.powered == 1 && unit.warningLamp == 0; }
+
+bool threeUnitsHealthy() {
+    if (msuConnectCount != kInstalledUnits) return false;
+    for (const UnitRecord& unit : units)
+        if (!poweredWithoutWarning(unit)) return false;
+    return true;
+}
+
+// acos and asin that report a value outside -1..1 (or not a number) instead
+// of returning NaN; the mix falls back to unit 1's position then.
+bool checkedAcos(double x, double& result) {
+    if (!(x >= -1.0 && x <= 1.0)) return false;
+    result = std::acos(x);
+    return true;
+}
+bool checkedAsin(double x, double& result) {
+    if (!(x >= -1.0 && x <= 1.0)) return false;
+    result = std::asin(x);
+    return true;
+}
+
+// A side of the triangle in radians, the short way round.
+double sideRadians(GeoPoint a, GeoPoint b) {
+    const double side = greatCircleDistance(a, b) / kNmPerRadian;
+    return side > kPi ? kTwoPi - side : side;
+}
+
+// An angle of the triangle from its three sides (the corner opposite `a`).
+bool cornerAngle(double a, double b, double c, double& angle) {
+    if (!checkedAcos((std::cos(a) - std::cos(b) * std::cos(c)) / (std::sin(b) * std::sin(c)), angle)) return false;
+    if (angle >= kPi) angle -= kPi;
+    return true;
+}
+
+// Bearing from p1 along the bisector of the triangle's angle at p1. Half-way
+// clockwise from the bearing to p2 round to the bearing to p3; when p3 lies
+// more than 180 degrees clockwise of p2 that half-way line bisects the
+// outside angle, and the bisector into the triangle is its opposite.
+double bisectorBearing(GeoPoint p1, GeoPoint p2, GeoPoint p3) {
+    const double toP2 = initialBearing(p1, p2);
+    const double toP3 = initialBearing(p1, p3);
+    double clockwise = toP3 - toP2;
+    if (clockwise < 0.0) clockwise += 360.0;
+    double w = toP2 + clockwise / 2.0;
+    if (w > 360.0)
+        w -= 360.0;
+    else if (w < 0.0)
+        w += 360.0;
+    if (clockwise > 180.0) {
+        w -= 180.0;
+        if (w < 0.0) w += 360.0;
+    }
+    return w;
+}
+
+bool mixInto(GeoPoint p1, GeoPoint p2, GeoPoint p3, GeoPoint& mixed) {
+    const double a = sideRadians(p2, p3);
+    const double b = sideRadians(p1, p3);
+    const double c = sideRadians(p1, p2);
+    double angleAt1 = 0.0;
+    double angleAt2 = 0.0;
+    if (!cornerAngle(a, b, c, angleAt1) || !cornerAngle(b, c, a, angleAt2)) return false;
+    const double half1 = angleAt1 / 2.0;
+    const double half2 = angleAt2 / 2.0;
+    // The angle at the centre in the triangle p1, p2, centre.
+    double atCentre = 0.0;
+    if (!checkedAcos(std::cos(c) * std::sin(half1) * std::sin(half2) - std::cos(half1) * std::cos(half2), atCentre))
+        return false;
+    const double t = std::atan2(std::sin(half1) * std::sin(half2) * std::sin(c),
+                                std::cos(atCentre) * std::cos(half1) + std::cos(half2));
+    const double w = bisectorBearing(p1, p2, p3) * kDegreesToRadians;
+    const double lat1 = p1.latitude * kDegreesToRadians;
+    const double lon1 = p1.longitude * kDegreesToRadians;
+    double lat = 0.0;
+    if (!checkedAsin(std::sin(lat1) * std::cos(t) + std::cos(lat1) * std::sin(t) * std::cos(w), lat)) return false;
+    double lon = lon1;
+    if (std::cos(lat) != 0.0) {
+        double turn = 0.0;
+        if (!checkedAsin(std::sin(w) * std::sin(t) / std::cos(lat), turn)) return false;
+        lon = std::fmod(turn + lon1 + kPi, kTwoPi) - kPi;
+    }
+    mixed = {lat * kRadiansToDegrees, lon * kRadiansToDegrees};
+    return true;
+}
+
+}  // namespace
+
+int32_t checkTripleMix() {
+    bool eligible = threeUnitsHealthy();
+    for (const UnitRecord& unit : units) eligible = eligible && unit.mode == kModeNav;
+    for (UnitRecord& unit : units) {
+        if (eligible && unit.scenario == kScenarioMayUpdate)
+            selectScenario(unit, kScenarioTripleMix);
+        else if (!eligible && unit.scenario == kScenarioTripleMix)
+            selectScenario(unit, kScenarioMayUpdate);
+    }
+    return eligible ? 1 : 0;
+}
+
+void chooseMixScenario(UnitRecord& unit) {
+    selectScenario(unit, threeUnitsHealthy() ? kScenarioTripleMix : kScenarioMayUpdate);
+}
+
+GeoPoint tripleMixPosition(GeoPoint p1, GeoPoint p2, GeoPoint p3) {
+    GeoPoint mixed = p1;
+    return mixInto(p1, p2, p3, mixed) ? mixed : p1;
+}
+
+void computeTripleMix() {
+    if (checkTripleMix() == 0) return;
+    const GeoPoint mixed =
+        tripleMixPosition(units[0].inertialPosition, units[1].inertialPosition, units[2].inertialPosition);
+    for (UnitRecord& unit : units) {
+        unit.mixedPosition = mixed;
+        if (unit.scenario != kScenarioTripleMix) continue;
+        // The plain differences, not wrapped.
+        unit.positionCorrection[0] = mixed.latitude - unit.inertialPosition.latitude;
+        unit.positionCorrection[1] = mixed.longitude - unit.inertialPosition.longitude;
+    }
+}
+
+}  // namespace ins
