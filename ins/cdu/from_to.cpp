@@ -45,9 +45,8 @@ void showWaypointChange(UnitRecord& unit) {
 
 void showStationChange(UnitRecord& unit) {
     FromToRecord& edit = unit.fromToEdit;
-    // The station in use is the starting point of the change; after that
-    // the display shows what is typed.
-    if (unit.fromTo.displayState != kShowStationChange) edit.toWaypoint = unit.activeStation;
+    // The keypad starts the change on the station in use; a digit typed
+    // before this first refresh must not be put back.
     setText(edit, ' ', digit(edit.toWaypoint));
     bumpChangeCounts(edit.changeCount);
     enterState(unit, kShowStationChange);

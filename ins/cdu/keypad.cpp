@@ -54,6 +54,9 @@ int32_t waypointEntryState(const UnitRecord& unit, int32_t key) {
 int32_t startLegOrStationChange(UnitRecord& unit) {
     unit.fromTo.editToggle = 0;
     unit.fromToEdit = unit.fromTo;
+    // Nothing moves the copy's blink phase: a copy taken while the display
+    // was blinking dark would hide what is typed for the whole entry.
+    unit.fromToEdit.blinkOn = 0;
     unit.wptChgLamp = 1;
     if (unit.dmeMode == 0) return kEntryWaypointChange;
     unit.fromToEdit.toWaypoint = unit.activeStation;

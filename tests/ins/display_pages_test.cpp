@@ -601,7 +601,7 @@ TEST_F(DisplayPages, FromToShowsLegWaypointStationOrTheChangeBeingTyped) {
         {"DME mode on DIS/TIME: the station", kModeNav, 0, 1, 5, 0, 0, 2, 3, " 6", "", 4, 1},
         {"DME mode elsewhere: the leg", kModeNav, 0, 1, 6, 0, 0, 2, 3, "23", "", 1, 0},
         {"waypoint change", kModeNav, 8, 0, 0, 0, 0, 4, 255 - 256, "", "4 ", 2, 0},
-        {"station change", kModeNav, 12, 1, 4, 0, 0, 2, 3, "", " 6", 7, 0},
+        {"station change: the typed station", kModeNav, 12, 1, 4, 0, 0, 2, 3, "", " 3", 7, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -655,10 +655,11 @@ TEST_F(DisplayPages, FromToBlinkStopsWhenTheDisplayLeavesTheLegWaypoint) {
     EXPECT_EQ(u.fromTo.flags[1], 0);
     EXPECT_EQ(u.fromTo.blinkOn, 0);
 
-    // A station change starts from the station in use, then shows what is
-    // typed.
+    // A station change shows the station the keypad started it on (the one
+    // in use), then what is typed.
     u.activeStation = 4;
     u.entryState = 12;
+    u.fromToEdit.toWaypoint = 4;
     updateFromTo(u);
     EXPECT_EQ(std::string(u.fromToEdit.text), " 4");
     u.fromToEdit.toWaypoint = 8;

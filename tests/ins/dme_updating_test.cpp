@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "ins/cdu/display_pages.h"
 #include "ins/cdu/keypad.h"
 #include "ins/nav/error_model.h"
 #include "ins/nav/flight_data.h"
@@ -101,6 +102,24 @@ TEST_F(DmeUpdating, TheTypedStationIsCheckedItselfNotTheOneItsDigitNamesElsewher
     EXPECT_EQ(u.pendingStation, 2);
     advance(u, 4);
     EXPECT_EQ(u.activeStation, 2);
+}
+
+TEST_F(DmeUpdating, TheStationChangeShowsTheDigitAsTyped) {
+    // A PC-keyboard batch can open the change and type the digit within one
+    // step; the display refresh that follows must not undo the digit.
+    UnitRecord& u = unit(1);
+    u.dmeMode = 1;
+    u.dataSelector = kDataSelectorWaypoint;
+    // Opened while the station display flashes dark: the change is shown.
+    u.fromTo.blinkOn = 1;
+    u.fromTo.blinkPhase = 1;
+    pressKey(u, kKeyWptChg, 0);
+    EXPECT_EQ(u.fromToEdit.blinkOn, 0);
+    pressKey(u, 2, 0);
+    refreshDisplays(u);
+    EXPECT_STREQ(u.fromToEdit.text, " 2");
+    pressKey(u, kKeyInsert, 0);
+    EXPECT_EQ(u.pendingStation, 2);
 }
 
 TEST_F(DmeUpdating, RefusedStationChangesLeaveTheUpdatingStateAsItWas) {
