@@ -8,8 +8,6 @@ namespace ins {
 namespace {
 
 constexpr int32_t kStartDelaySeconds = 4;
-constexpr int32_t kUpdatableQuality = 4;
-constexpr int32_t kPureInertialQuality = 5;
 constexpr double kBlendFraction = 0.05;
 
 // Every change of the active station goes through here, so that what other
