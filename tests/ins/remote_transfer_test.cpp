@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ins/cdu/keypad.h"
+#include "ins/nav/leg_guidance.h"
 
 namespace ins {
 namespace {
@@ -63,6 +64,28 @@ TEST_F(Remote, AWaypointReachesTheUnitsWithRemoteOnUnderTheSameNumber) {
             EXPECT_EQ(units[i].waypointEntered[7], 0) << c.what;
         }
     }
+}
+
+TEST_F(Remote, EachUnitWrittenSetsUpItsLegAgainWhenTheLegRunsToTheWaypoint) {
+    // Units 2 and 3 fly 3 -> 4; unit 1 flies 1 -> 2. Waypoint 4 lies north
+    // of waypoint 3, and is moved east of it.
+    for (int i = 1; i < 3; ++i) {
+        UnitRecord& u = units[i];
+        u.waypoints[3] = {10.0, 20.0};
+        u.waypoints[4] = {11.0, 20.0};
+        u.waypointEntered[3] = u.waypointEntered[4] = 1;
+        u.fromTo.fromWaypoint = 3;
+        u.fromTo.toWaypoint = 4;
+        setupLeg(u, kLegNew);
+        ASSERT_NEAR(u.legCourse, 0.0, 1e-9);
+    }
+    remoteOn({1, 3});
+    // Waypoint 4: N 10°00.0' on unit 1, then E 021°00.0'.
+    keys(units[0], {2, 1, 0, 0, 0, 0, kKeyInsert});
+    keys(units[0], {6, 0, 2, 1, 0, 0, 0, kKeyInsert});
+    EXPECT_NEAR(units[2].legCourse, 90.0, 0.1) << "unit 3 flies the new leg";
+    EXPECT_NEAR(units[2].legLength, 59.1, 0.1);
+    EXPECT_NEAR(units[1].legCourse, 0.0, 1e-9) << "unit 2 is not touched";
 }
 
 TEST_F(Remote, StationCoordinatesAndElevationsGoTheSameWay) {
