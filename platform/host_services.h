@@ -64,11 +64,24 @@ struct HostServices {
     // are still taken).
     int32_t (*keyboard_read)(HostKeyEvent* events, uint32_t* count);
     void (*keyboard_release)(void);
+
+    // --- From version 3 on: file faults for tests. ------------------------
+    // Asked before a file is replaced (platform/file_store.h): 0 lets the
+    // replacement go ahead; FILE_FAULT_CREATE makes creating the temporary
+    // file fail, as in a read-only folder; FILE_FAULT_WRITE makes the write
+    // fail after the temporary file was created. Null: no faults.
+    int32_t (*file_fault)(const char* path);
 };
 
 }  // extern "C"
 
 #define HOST_SERVICES_SYMBOL "HostServices"
-// Version 2 appended the keyboard entries; a table of version 1 ends before
-// them and is still accepted.
-enum : int32_t { HOST_SERVICES_VERSION = 2, HOST_SERVICES_FIRST_VERSION = 1, HOST_SERVICES_KEYBOARD_VERSION = 2 };
+// Version 2 appended the keyboard entries, version 3 the file faults; a table
+// of an earlier version ends before them and is still accepted.
+enum : int32_t {
+    HOST_SERVICES_VERSION = 3,
+    HOST_SERVICES_FIRST_VERSION = 1,
+    HOST_SERVICES_KEYBOARD_VERSION = 2,
+    HOST_SERVICES_FILE_FAULT_VERSION = 3,
+};
+enum : int32_t { FILE_FAULT_NONE = 0, FILE_FAULT_CREATE = 1, FILE_FAULT_WRITE = 2 };

@@ -5,11 +5,11 @@
 
 namespace ins {
 
-void ConfigGcb(GaugeHeader*, int32_t service, uintptr_t) {
-    guardGaugeCallback("ConfigGcb", [service] {
+void ConfigGcb(GaugeHeader* gauge, int32_t service, uintptr_t) {
+    guardGaugeCallback("ConfigGcb", [gauge, service] {
         switch (service) {
         case PANEL_SERVICE_PRE_INSTALL:
-            startModule();
+            startModule(gauge != nullptr ? gauge->parameters : nullptr);
             break;
         case PANEL_SERVICE_PRE_UPDATE:
             schedulerTick();

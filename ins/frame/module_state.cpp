@@ -8,6 +8,7 @@
 #include "ins/nav/error_model.h"
 #include "ins/nav/flight_data.h"
 #include "ins/nav/random_source.h"
+#include "ins/persist/state_file.h"
 #include "ins/unit/alignment.h"
 #include "ins/unit/msu_gauge.h"
 #include "ins/unit/power.h"
@@ -72,6 +73,10 @@ void resetModuleState() {
     keyboardUnit = 0;
     keyboardAcquiredUnit = 0;
     keyboardReady = 0;
+
+    // State file
+    fill(stateFileName, '\0');
+    stateFileFailed = 0;
 }
 
 }  // namespace ins

@@ -3,6 +3,7 @@
 #include "ins/cdu/cdu_gauge.h"
 #include "ins/frame/module_state.h"
 #include "ins/nav/error_model.h"
+#include "ins/persist/state_file.h"
 #include "ins/unit/code_store.h"
 #include "ins/unit/power.h"
 #include "ins/unit/unit_record.h"
@@ -45,12 +46,14 @@ int32_t schedulerTick() {
     return unit;
 }
 
-void startModule() {
+void startModule(const char* parameter) {
     if (moduleInitDone != 0) return;
     // Opening the shared-memory block joins here, first.
     moduleInitDone = 1;
-    // Taking the state-file name from the Config parameter and loading the
-    // state file into the three units join here.
+    setStateFileName(parameter);
+    // A failed load has stored its code in the units, which run on with
+    // what they have.
+    loadState();
 }
 
 void startUnits() {
@@ -75,8 +78,8 @@ void shutdownModule() {
     stopUnits();
     for (UnitRecord& unit : units) closePoweredPeriod(unit);
     for (UnitRecord& unit : units) closeNavPeriod(unit);
-    // Saving the state file and then closing the shared-memory block join
-    // here.
+    saveState();
+    // Closing the shared-memory block joins here.
 }
 
 }  // namespace ins

@@ -15,9 +15,9 @@ int32_t unitForPhase(int32_t phase);
 // unit comes round every 2, 4 or 6 ticks for one, two or three units.
 int32_t schedulerTick();
 
-// The one-time start-up at the first Config pre-install; later calls do
-// nothing.
-void startModule();
+// The one-time start-up at the first Config pre-install, with the Config
+// gauge's parameter string (null for none); later calls do nothing.
+void startModule(const char* parameter);
 
 // The module-wide start at the first power-on of a unit while the units are
 // stopped; from then on the scheduler steps them.

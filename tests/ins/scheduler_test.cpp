@@ -9,9 +9,12 @@
 #include "ins/frame/gauge_table.h"
 #include "ins/frame/module_state.h"
 #include "ins/frame/scheduler.h"
+#include "ins/persist/state_file.h"
+#include "ins/persist/state_record.h"
 #include "ins/unit/code_store.h"
 #include "ins/unit/msu_gauge.h"
 #include "ins/unit/unit_record.h"
+#include "sim_folder.h"
 
 namespace ins {
 namespace {
@@ -25,6 +28,9 @@ protected:
     static void callGauge(GaugeIndex gauge, int32_t service) {
         gaugeHeaders[gauge].gauge_callback(&gaugeHeaders[gauge], service, 0);
     }
+
+    // The state file lands in a folder of this test's own.
+    SimFolder folder;
 
     // The units stepped on each of `ticks` ticks, "-" for none: "1-2-".
     static std::string rhythm(int ticks) {
@@ -128,6 +134,7 @@ TEST_F(SchedulerTest, ConfigDisconnectStopsRunningUnitsAndClearsTheirCodes) {
     };
     for (const Case c : {Case{1, false}, Case{0, true}}) {
         SetUp();
+        callGauge(kGaugeConfig, PANEL_SERVICE_PRE_INSTALL);
         unitsRunning = c.running;
         for (UnitRecord& unit : units) {
             storeCode(unit, kCodeActive, 4, 45);
@@ -143,6 +150,47 @@ TEST_F(SchedulerTest, ConfigDisconnectStopsRunningUnitsAndClearsTheirCodes) {
             EXPECT_EQ(unit.codeGroupShown, c.codesKept ? 1 : 0);
         }
     }
+}
+
+TEST_F(SchedulerTest, ConfigStartUpLoadsTheStateFileNamedByItsParameter) {
+    RetainedState state = defaultRetainedState();
+    state.units[1].batteryVoltage = 12.5;
+    std::vector<uint8_t> record(state_layout::kRecordSize);
+    encodeStateRecord(state, record.data());
+    SimFolder::write("orva/route7.Isd", record);
+
+    gaugeHeaders[kGaugeConfig].parameters = "route7";
+    callGauge(kGaugeConfig, PANEL_SERVICE_PRE_INSTALL);
+    EXPECT_STREQ(stateFileName, "./orva/route7.Isd");
+    EXPECT_EQ(units[1].batteryVoltage, 12.5);
+
+    // Start-up runs once: a later pre-install neither renames nor reloads.
+    units[1].batteryVoltage = 20.0;
+    gaugeHeaders[kGaugeConfig].parameters = nullptr;
+    callGauge(kGaugeConfig, PANEL_SERVICE_PRE_INSTALL);
+    EXPECT_STREQ(stateFileName, "./orva/route7.Isd");
+    EXPECT_EQ(units[1].batteryVoltage, 20.0);
+}
+
+TEST_F(SchedulerTest, ConfigDisconnectClosesTheUnitsPeriodsThenSavesEvenWithEveryUnitOff) {
+    callGauge(kGaugeConfig, PANEL_SERVICE_PRE_INSTALL);
+    ASSERT_EQ(stateFileFailed, 0);
+    // Unit 2 was powered from second 100 and navigated from second 400; all
+    // three knobs are OFF and the units are not running.
+    UnitRecord& unit2 = units[1];
+    unit2.simSeconds = 700;
+    unit2.operatingSeconds = 50;
+    unit2.powerOnStart = 100;
+    unit2.navTiming = 1;
+    unit2.navStartTime = 400;
+    callGauge(kGaugeConfig, PANEL_SERVICE_DISCONNECT);
+
+    const std::vector<uint8_t> saved = SimFolder::read("orva/default.isd");
+    ASSERT_EQ(saved.size(), state_layout::kRecordSize);
+    const RetainedState state = decodeStateRecord(saved.data());
+    EXPECT_EQ(state.units[1].operatingSeconds, 650);
+    EXPECT_EQ(state.units[1].lastNavDuration, 300);
+    EXPECT_EQ(stateFileFailed, 0);
 }
 
 }  // namespace

@@ -36,6 +36,11 @@ inline void sleepMs(uint32_t milliseconds) {
     if (!clockOwned) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+// The file fault the fake host answers for every file (FILE_FAULT_NONE, or
+// one a test sets).
+inline int32_t fileFault = FILE_FAULT_NONE;
+inline int32_t answerFileFault(const char*) { return fileFault; }
+
 }  // namespace ins::fake
 
 // The table the module's platform layer looks up in the executable.
@@ -44,7 +49,7 @@ __attribute__((visibility("default"))) inline struct HostServices HostServices =
     HOST_SERVICES_VERSION, 0, &ins::fake::wallClockSeconds, nullptr, nullptr, nullptr, nullptr, &ins::fake::sleepMs,
     nullptr,
     // No keyboard unless a test puts one in.
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &ins::fake::answerFileFault};
 }
 
 namespace ins::fake {

@@ -1,0 +1,67 @@
+#include "platform/file_store.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include "platform/file_fault.h"
+
+namespace platform {
+namespace {
+
+// Room for a 255-character name and the temporary suffix.
+constexpr int kTempNameLength = 272;
+
+bool tempName(char (&out)[kTempNameLength], const char* path) {
+    const int written = std::snprintf(out, sizeof out, "%s.tmp", path);
+    return written > 0 && written < kTempNameLength;
+}
+
+// The temporary file's bytes on the disk, then the file closed; false if any
+// step failed.
+bool writeAndFlush(HANDLE file, const uint8_t* data, int32_t size, const char* path) {
+    DWORD written = 0;
+    bool ok = fileFault(path) != FILE_FAULT_WRITE &&
+              WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) != 0 &&
+              written == static_cast<DWORD>(size) && FlushFileBuffers(file) != 0;
+    if (CloseHandle(file) == 0) ok = false;
+    return ok;
+}
+
+}  // namespace
+
+bool fileExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+FileRead readFileStart(const char* path, uint8_t* buffer, int32_t capacity, int32_t* count) {
+    *count = 0;
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) return FileRead::CannotOpen;
+    FileRead result = FileRead::Read;
+    while (*count < capacity) {
+        DWORD n = 0;
+        if (ReadFile(file, buffer + *count, static_cast<DWORD>(capacity - *count), &n, nullptr) == 0) {
+            result = FileRead::ReadFailed;
+            break;
+        }
+        if (n == 0) break;
+        *count += static_cast<int32_t>(n);
+    }
+    CloseHandle(file);
+    return result;
+}
+
+FileReplace replaceFile(const char* path, const uint8_t* data, int32_t size) {
+    char temp[kTempNameLength];
+    if (!tempName(temp, path) || fileFault(path) == FILE_FAULT_CREATE) return FileReplace::CannotCreate;
+    HANDLE file = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return FileReplace::CannotCreate;
+    if (!writeAndFlush(file, data, size, path) ||
+        MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+        DeleteFileA(temp);
+        return FileReplace::WriteFailed;
+    }
+    return FileReplace::Replaced;
+}
+
+}  // namespace platform
