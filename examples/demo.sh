@@ -13,3 +13,5 @@ OUT="$BUILD/demo"
 echo
 echo "demo: the pictures are in $OUT:"
 for f in "$OUT"/*.png; do echo "  $f"; done
+echo "demo: the units' state file is $OUT/sim/orva/default.isd (print it with $BUILD/insstate show)"
+

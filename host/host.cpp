@@ -211,6 +211,7 @@ struct Host::Impl {
     uint64_t sleepCount = 0;
     uint64_t sleptMs = 0;
     std::optional<int32_t> faultToken;  // armed by armLookupFault
+    int32_t fileFault = FILE_FAULT_NONE;
 
     double lookup(int token) const { return aircraft.tokenValue(token, static_cast<double>(frames) / options.framesPerSecond); }
 
@@ -592,6 +593,8 @@ __attribute__((noinline, no_sanitize("undefined"))) void raiseAccessViolation() 
 void Host::armLookupFault(int32_t token) { impl_->faultToken = token; }
 void Host::disarmLookupFault() { impl_->faultToken.reset(); }
 std::optional<int32_t> Host::armedLookupFault() const { return impl_->faultToken; }
+void Host::setFileFault(int32_t fault) { impl_->fileFault = fault; }
+int32_t Host::fileFault() const { return impl_->fileFault; }
 
 void Host::serviceLookupVariable(VariableRecord* record) {
     if (record == nullptr) return;

@@ -167,6 +167,13 @@ public:
     void disarmLookupFault();
     std::optional<int32_t> armedLookupFault() const;
 
+    // A file fault the modules' file store meets at every replacement of a
+    // file until it is set back to FILE_FAULT_NONE: FILE_FAULT_CREATE (the
+    // temporary file cannot be created, as in a read-only folder) or
+    // FILE_FAULT_WRITE (writing it fails).
+    void setFileFault(int32_t fault);
+    int32_t fileFault() const;
+
     // Service implementations (called through the panel service table).
     void serviceLookupVariable(VariableRecord* record);
     void serviceSendKeyEvent(int32_t event, int32_t value);

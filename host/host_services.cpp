@@ -87,12 +87,17 @@ int32_t keyboardRead(HostKeyEvent* events, uint32_t* count) {
 }
 void keyboardRelease() { host::keyboard().release(); }
 
+int32_t fileFault(const char*) {
+    if (Host* h = Host::current()) return h->fileFault();
+    return FILE_FAULT_NONE;
+}
+
 }  // namespace
 
 extern "C" {
 __attribute__((visibility("default"))) struct HostServices HostServices = {
     HOST_SERVICES_VERSION, 0, &wallClockSeconds, &tickCountMs, &performanceCounter, &performanceFrequency,
     &localTime, &sleepMs, &randomSeed, &keyboardCreate, &keyboardSetBuffer, &keyboardAcquire, &keyboardUnacquire,
-    &keyboardRead, &keyboardRelease,
+    &keyboardRead, &keyboardRelease, &fileFault,
 };
 }

@@ -46,6 +46,7 @@ extern const CommandGroup kProcessCommands;  // environment, simulator folder, i
 extern const CommandGroup kFlightCommands;  // aircraft quantities and the flight model
 extern const CommandGroup kDefinitionCommands;  // named points and the files that hold them
 extern const CommandGroup kExpectCommands;  // `expect` and the expectations on gauges and files
+extern const CommandGroup kStateFileCommands;  // the units' state file, its folder, file faults
 
 std::span<const CommandGroup* const> commandGroups();
 

@@ -38,6 +38,14 @@ void runUnload(Runner& r, const Step&) {
     host.unloadPanel();
 }
 
+// Ends the host as the end of a scenario does (panel unloaded, modules
+// unloaded); the next command that uses the host starts a new one, which
+// loads the modules afresh.
+void runRestart(Runner& r, const Step&) {
+    if (r.host && r.host->panelLoaded()) r.host->unloadPanel();
+    r.host.reset();
+}
+
 void parseWindow(LineReader& in, Step& s) { s.integer = in.integer("window ident", INT32_MIN, INT32_MAX); }
 void runOpen(Runner& r, const Step& s) { theHost(r).openWindow(int(s.integer)); }
 void runClose(Runner& r, const Step& s) { theHost(r).closeWindow(int(s.integer)); }
@@ -103,6 +111,7 @@ const Command kCommands[] = {
     {"close", parseWindow, runClose, Role::UsesHost},
     {"toggle", parseWindow, runToggle, Role::UsesHost},
     {"unload", parseNothing, runUnload, Role::UsesHost},
+    {"restart", parseNothing, runRestart, Role::UsesHost},
     {"fault", parseFault, runFault, Role::UsesHost},
     {"run", parseRun, runSeconds, Role::UsesHost},
     {"frames", parseFrames, runFrames, Role::UsesHost},
