@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -83,6 +84,14 @@ TEST_F(ScenarioRunner, MalformedLinesStopWithFileLineAndWhatIsWrong) {
         {"include none.points\n", 1, "cannot read the included file"},
         {"include t.scn\n", 1, "includes nested more than 8 deep"},
         {"fps 3\ninclude t.scn\n", 1, "'fps' cannot stand in an included file"},
+        {"statefile set s.isd 4 dimmerLevel 1\n", 1, "expected a unit 1..3, headerWord0 or headerWord1, got '4'"},
+        {"statefile set s.isd 1 dimmer 1\n", 1, "no field 'dimmer' in a unit's block"},
+        {"statefile set s.isd 1 dmeStations[10].latitude 1\n", 1, "no field 'dmeStations[10].latitude'"},
+        {"statefile set s.isd 1 dmeStationEntered[2] 256\n", 1, "expected a whole number 0..255, got '256'"},
+        {"statefile copy s.isd ../x\n", 1, "must not leave the output folder"},
+        {"statefile grow s.isd\n", 1, "expected 'default', 'set', 'size' or 'copy', got 'grow'"},
+        {"filefault sometimes\n", 1, "expected 'create', 'write' or 'off', got 'sometimes'"},
+        {"expect statefile s.isd 2 batteryVoltage == many\n", 1, "expected a number, got 'many'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
@@ -120,6 +129,35 @@ TEST_F(ScenarioRunner, FailedExpectationsNameLineExpectedAndActualAndTheRunGoesO
                            "\"TerminateSounds\" \"unload\"\n" +  //
                            at(9) + "expected record.txt absent, got the file exists\n" +
                            (dir_ / "t.scn").string() + ": 5 of 9 expectations failed\n");
+}
+
+// The state-file commands read and write the record at its offsets: a field
+// written is what the bytes there hold, and an expectation on it names the
+// file, unit and field with the value found.
+TEST_F(ScenarioRunner, StateFileFieldsAreReadAndWrittenAtTheirOffsets) {
+    EXPECT_EQ(run("folder sim/orva\n"
+                  "statefile default sim/orva/s.isd\n"
+                  "statefile set sim/orva/s.isd 3 dmeStationElevation[9] -2\n"
+                  "statefile set sim/orva/s.isd 2 batteryVoltage 0.5\n"
+                  "statefile copy sim/orva/s.isd copy.isd\n"
+                  "statefile set sim/orva/s.isd headerWord1 7\n"
+                  "expect statefile sim/orva/s.isd size == 1528\n"
+                  "expect statefile sim/orva/s.isd 2 batteryVoltage == 27\n"
+                  "expect statefile sim/orva/s.isd 3 dmeStationElevation[9] == -2\n"
+                  "expect statefile sim/orva/s.isd same copy.isd\n"
+                  "expect statefile none.isd 1 dimmerLevel == 0\n"),
+              1);
+    EXPECT_EQ(output_, at(8) + "expected sim/orva/s.isd unit 2 batteryVoltage == 27, got 0.5\n" +
+                           at(10) + "expected sim/orva/s.isd the same bytes as copy.isd, got other bytes from offset 4\n" +
+                           at(11) + "expected none.isd unit 1 dimmerLevel == 0, got no file\n" +
+                           (dir_ / "t.scn").string() + ": 3 of 5 expectations failed\n");
+    std::ifstream in(dir_ / "out" / "sim" / "orva" / "s.isd", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 1528u);
+    EXPECT_EQ(bytes.substr(0, 8), std::string("\x0a\0\0\0\x07\0\0\0", 8));
+    EXPECT_EQ(bytes.substr(600 + 216, 8), std::string("\0\0\0\0\0\0\xe0\x3f", 8));  // 0.5
+    EXPECT_EQ(bytes[936 + 192 + 9], '\xfe');
+    EXPECT_EQ(bytes.substr(264 + 216, 8), std::string("\0\0\0\0\0\0\x3c\x40", 8));  // 28.0
 }
 
 // The test module's "Dial" (tests/fixtures) placed twice: every element
