@@ -50,6 +50,12 @@ FileRead readFileStart(const char* path, uint8_t* buffer, int32_t capacity, int3
     *count = 0;
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return FileRead::CannotOpen;
+    // A folder opens here, but not on Windows: it is no file to read either way.
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return FileRead::CannotOpen;
+    }
     FileRead result = FileRead::Read;
     while (*count < capacity) {
         const ssize_t n = ::read(fd, buffer + *count, static_cast<size_t>(capacity - *count));

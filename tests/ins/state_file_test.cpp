@@ -275,6 +275,15 @@ TEST_F(StateFileTest, MissingFolderReportsCode81AndCreatesNothing) {
     EXPECT_FALSE(std::filesystem::exists("orva"));
 }
 
+TEST_F(StateFileTest, FolderInTheFilesPlaceCannotBeOpened) {
+    std::filesystem::create_directory(kDefaultFile);
+    setStateFileName(nullptr);
+    EXPECT_EQ(loadState(), 1);
+    EXPECT_TRUE(allUnitsHold(8, 81));
+    EXPECT_EQ(saveState(), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(kDefaultFile));
+}
+
 // A save that cannot complete stores its code and leaves the previous file
 // readable and unchanged, with no temporary file beside it.
 TEST_F(StateFileTest, FailedSaveKeepsThePreviousFile) {
