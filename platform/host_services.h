@@ -71,17 +71,25 @@ struct HostServices {
     // file fail, as in a read-only folder; FILE_FAULT_WRITE makes the write
     // fail after the temporary file was created. Null: no faults.
     int32_t (*file_fault)(const char* path);
+
+    // --- From version 4 on: the shared-memory block's name. ---------------
+    // The name the module gives its block for this run instead of its own,
+    // so that runs side by side (tests) each have a block of their own. Null,
+    // or an entry answering null or "", keeps the module's own name.
+    const char* (*shared_block_name)(void);
 };
 
 }  // extern "C"
 
 #define HOST_SERVICES_SYMBOL "HostServices"
-// Version 2 appended the keyboard entries, version 3 the file faults; a table
-// of an earlier version ends before them and is still accepted.
+// Version 2 appended the keyboard entries, version 3 the file faults and
+// version 4 the block name; a table of an earlier version ends before them
+// and is still accepted.
 enum : int32_t {
-    HOST_SERVICES_VERSION = 3,
+    HOST_SERVICES_VERSION = 4,
     HOST_SERVICES_FIRST_VERSION = 1,
     HOST_SERVICES_KEYBOARD_VERSION = 2,
     HOST_SERVICES_FILE_FAULT_VERSION = 3,
+    HOST_SERVICES_BLOCK_NAME_VERSION = 4,
 };
 enum : int32_t { FILE_FAULT_NONE = 0, FILE_FAULT_CREATE = 1, FILE_FAULT_WRITE = 2 };

@@ -7,6 +7,7 @@
 
 #include "ins/cdu/display_pages.h"
 #include "ins/cdu/entry_states.h"
+#include "ins/shared/shared_block.h"
 
 namespace ins {
 namespace {
@@ -193,8 +194,7 @@ void setLegSwitching(UnitRecord& unit, int32_t delta) {
 void releaseTest(UnitRecord& unit) {
     if (unit.lampTest == 0) return;
     unit.lampTest = 0;
-    // Publishing the end of the lamp test to the shared-memory block joins
-    // here.
+    publishLampTest(unit.unitNumber, 0);
     selectPage(unit, kPageOfDataSelector);
 }
 

@@ -4,6 +4,7 @@
 #include "ins/frame/module_state.h"
 #include "ins/nav/error_model.h"
 #include "ins/persist/state_file.h"
+#include "ins/shared/shared_block.h"
 #include "ins/unit/code_store.h"
 #include "ins/unit/power.h"
 #include "ins/unit/unit_record.h"
@@ -48,7 +49,7 @@ int32_t schedulerTick() {
 
 void startModule(const char* parameter) {
     if (moduleInitDone != 0) return;
-    // Opening the shared-memory block joins here, first.
+    openSharedBlock();
     moduleInitDone = 1;
     setStateFileName(parameter);
     // A failed load has stored its code in the units, which run on with
@@ -79,7 +80,7 @@ void shutdownModule() {
     for (UnitRecord& unit : units) closePoweredPeriod(unit);
     for (UnitRecord& unit : units) closeNavPeriod(unit);
     saveState();
-    // Closing the shared-memory block joins here.
+    closeSharedBlock();
 }
 
 }  // namespace ins

@@ -6,6 +6,7 @@
 #include "ins/nav/geodesy.h"
 #include "ins/nav/random_source.h"
 #include "ins/radio/dme_updating.h"
+#include "ins/shared/shared_block.h"
 
 namespace ins {
 
@@ -214,7 +215,7 @@ void stepStatus(UnitRecord& unit) {
             unit3WaitStep(unit);
         } else if (due) {
             unit.alignStatus = roundToInt(unit.statusLevel);
-            // The shared-memory block's status of the unit is published here.
+            publishStatus(unit.unitNumber, unit.alignStatus);
             unit.statusLevel = unit.alignStatus;
             unit.statusTargetReached = scenarioTargetReached(unit.scenario, unit.alignStatus);
         }

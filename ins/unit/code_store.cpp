@@ -4,6 +4,7 @@
 
 #include "ins/cdu/display_pages.h"
 #include "ins/cdu/keypad.h"
+#include "ins/shared/shared_block.h"
 
 namespace ins {
 
@@ -144,7 +145,7 @@ void testPressed(UnitRecord& unit) {
     if (unit.codeGroupShown == 0) {
         if (unit.warningLamp == 0) {
             unit.lampTest = 1;
-            // Publishing the lamp test to the shared-memory block joins here.
+            publishLampTest(unit.unitNumber, 1);
             selectPageWithHold(unit, kPageTestMode);
         }
         return;

@@ -12,6 +12,7 @@
 #include "ins/nav/leg_guidance.h"
 #include "ins/radio/dme_updating.h"
 #include "ins/radio/triple_mix.h"
+#include "ins/shared/shared_block.h"
 #include "ins/unit/code_store.h"
 #include "ins/unit/power.h"
 #include "platform/clock.h"
@@ -98,7 +99,10 @@ void cancelPendingTimers(UnitRecord& unit, bool powerOn) {
     // The page of the data selector comes back when the lamp test was on.
     const bool lampTestWasOn = unit.lampTest != 0;
     unit.lampTest = 0;
-    if (lampTestWasOn) selectPage(unit, kPageOfDataSelector);
+    if (lampTestWasOn) {
+        publishLampTest(unit.unitNumber, 0);
+        selectPage(unit, kPageOfDataSelector);
+    }
     unit.alertBlinkOn = 0;
     unit.alertBlinkTime = 0;
     clearBlink(unit.fromTo);
@@ -124,7 +128,7 @@ void beginStandby(UnitRecord& unit) {
     unit.navReadyLamp = 0;
     resetFromTo(unit.fromTo);
     unit.alignStatus = kAlignmentStartStatus;
-    // Publishing the status joins here.
+    publishStatus(unit.unitNumber, unit.alignStatus);
     unit.navQuality = kPureInertialQuality;
     if (unit.entryState != kEntryNone) endEntry(unit);
     clearCodesAtStandby(unit);
@@ -165,8 +169,10 @@ void returnToStandby(UnitRecord& unit) {
 
 // --- Exit checks -----------------------------------------------------------
 
-bool mayLeaveOff(UnitRecord&, int32_t) {
-    // Publishing that the unit is powered joins here.
+// Only a real move out of OFF powers the unit: the re-run at the MSU's
+// connection (delta 0) leaves it off.
+bool mayLeaveOff(UnitRecord& unit, int32_t delta) {
+    if (delta > 0) publishUnitPowered(unit.unitNumber, 1);
     return true;
 }
 
@@ -193,12 +199,12 @@ void enterOff(UnitRecord& unit, int32_t delta) {
     unit.warmUpDeadline = 0;
     unit.positionEntered = 0;
     unit.alignStatus = kAlignmentStartStatus;
-    // Publishing the status joins here.
+    publishStatus(unit.unitNumber, unit.alignStatus);
     clearDisplayRecords(unit);
     clearLampAndHoldStates(unit);
     unit.navQuality = kPureInertialQuality;
     if (delta < 0) {
-        // Publishing that the unit is not powered joins here.
+        publishUnitPowered(unit.unitNumber, 0);
         closePoweredPeriod(unit);
         powerOffReset(unit);
         bool allKnobsOff = true;
@@ -278,7 +284,7 @@ void stepMode(UnitRecord& unit, int32_t delta) {
     if (!modeTable[unit.mode].exitAllowed(unit, delta)) return;
     unit.mode = target;
     modeTable[target].enter(unit, delta);
-    // Publishing the new mode joins here.
+    publishMode(unit.unitNumber, unit.mode);
 }
 
 void goToKnobPosition(UnitRecord& unit, int32_t target) {
@@ -368,7 +374,10 @@ void powerOffReset(UnitRecord& unit) {
     unit.presentPosition = unit.inertialPosition;
     clearAllCodes(unit);
     unit.alignStatus = kAlignmentStartStatus;
-    // Publishing the status and the cleared DME updating state joins here.
+    publishStatus(unit.unitNumber, unit.alignStatus);
+    publishDmeUpdating(unit.unitNumber, 0);
+    // The reset ended any lamp test.
+    if (kept.lampTest != 0) publishLampTest(unit.unitNumber, 0);
     unit.navQuality = 0;
     // A failed unit stays failed; any other waits for supply to come back.
     unit.supplyState = kept.supplyState == -1 ? -1 : 0;

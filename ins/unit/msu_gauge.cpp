@@ -2,6 +2,7 @@
 
 #include "ins/frame/callback_guard.h"
 #include "ins/frame/module_state.h"
+#include "ins/shared/shared_block.h"
 #include "ins/unit/alignment.h"
 #include "ins/unit/mode_selector.h"
 #include "ins/unit/unit_record.h"
@@ -49,7 +50,7 @@ void connect(UnitRecord& unit) {
     // re-running the current mode's exit and entry brings it back in line
     // (a unit found in NAV is uncoupled, one found OFF shows the OFF state).
     stepMode(unit, 0);
-    // Publishing that the unit is present to the shared-memory block joins here.
+    publishUnitInstalled(unit.unitNumber, 1);
 }
 
 // A pulled knob springs back by itself, turned or not.

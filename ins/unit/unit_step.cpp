@@ -10,6 +10,7 @@
 #include "ins/nav/random_source.h"
 #include "ins/radio/dme_updating.h"
 #include "ins/radio/triple_mix.h"
+#include "ins/shared/shared_block.h"
 #include "ins/unit/alignment.h"
 #include "ins/unit/code_store.h"
 #include "ins/unit/mode_selector.h"
@@ -196,7 +197,7 @@ void applyHoldUpdate(UnitRecord& unit) {
     unit.holdOn = 0;
     if (correctionWithinLimit(unit)) {
         unit.alignStatus = 1;
-        // Publishing the status joins here.
+        publishStatus(unit.unitNumber, unit.alignStatus);
         unit.statusLevel = 1.0;
         unit.statusTargetReached = scenarioTargetReached(unit.scenario, 1);
     }
@@ -252,8 +253,7 @@ void unitUpdate(UnitRecord& unit) {
     timerStage(unit);
     if (unit.powered == 0 || unit.computing == 0) return;
     readFlightData(unit, unit.unitNumber);
-    // Serving the requests of other programs from the shared-memory block
-    // joins here.
+    serviceRequests(unit);
     modeStage(unit);
     refreshDisplays(unit);
 }
@@ -291,7 +291,9 @@ void unitStep(UnitRecord& unit) {
     unitUpdate(unit);
     // The mix waits while unit 1 or 2 updates from a DME station.
     if (unit.unitNumber == 3 && units[0].activeStation == 0 && units[1].activeStation == 0) computeTripleMix();
-    // Publishing the unit's leg values to the shared-memory block joins here.
+    // A lock held too long by a watching program costs only these values
+    // until the next step.
+    publishLegValues(unit);
     serveBroadcastKeyRequest();
 }
 

@@ -8,8 +8,12 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <thread>
+
+#include <unistd.h>
 
 #include "ins/frame/module_state.h"
 #include "ins/frame/scheduler.h"
@@ -21,6 +25,7 @@
 #include "ins/unit/unit_record.h"
 #include "platform/clock.h"
 #include "platform/host_services.h"
+#include "platform/shared_memory.h"
 
 namespace ins::fake {
 
@@ -41,6 +46,18 @@ inline void sleepMs(uint32_t milliseconds) {
 inline int32_t fileFault = FILE_FAULT_NONE;
 inline int32_t answerFileFault(const char*) { return fileFault; }
 
+// Each test process has a shared-memory block of its own, so that tests
+// running side by side never meet in one; its name goes with the process.
+inline char blockNameBuffer[64];
+inline void removeSharedBlockName() { platform::unlinkSharedMemory(blockNameBuffer); }
+inline const char* sharedBlockName() {
+    if (blockNameBuffer[0] == '\0') {
+        std::snprintf(blockNameBuffer, sizeof blockNameBuffer, "_Orva120.test.%d", static_cast<int>(getpid()));
+        std::atexit(removeSharedBlockName);
+    }
+    return blockNameBuffer;
+}
+
 }  // namespace ins::fake
 
 // The table the module's platform layer looks up in the executable.
@@ -49,7 +66,7 @@ __attribute__((visibility("default"))) inline struct HostServices HostServices =
     HOST_SERVICES_VERSION, 0, &ins::fake::wallClockSeconds, nullptr, nullptr, nullptr, nullptr, &ins::fake::sleepMs,
     nullptr,
     // No keyboard unless a test puts one in.
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &ins::fake::answerFileFault};
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &ins::fake::answerFileFault, &ins::fake::sharedBlockName};
 }
 
 namespace ins::fake {

@@ -1,0 +1,76 @@
+#include "platform/shared_memory.h"
+
+#include <windows.h>
+#if defined(_MSC_VER)
+#include <intrin.h>
+#endif
+
+#include <cstring>
+
+namespace platform {
+namespace {
+
+// A backslash would put the name into another namespace ("Global\...").
+bool usableName(const char* name) {
+    return name != nullptr && name[0] != '\0' && std::strchr(name, '\\') == nullptr && std::strlen(name) < MAX_PATH;
+}
+
+}  // namespace
+
+bool openSharedMemory(const char* name, uint32_t size, SharedMemoryOpen how, SharedMemory* out) {
+    if (out == nullptr || size == 0 || !usableName(name)) return false;
+    // Backed by the page file: no file on disk, gone with the last handle.
+    HANDLE mapping = how == SharedMemoryOpen::CreateOrOpen
+                         ? CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size, name)
+                         : OpenFileMappingA(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, name);
+    if (mapping == nullptr) return false;
+    // Mapping more than an existing, smaller object holds fails here.
+    void* view = MapViewOfFile(mapping, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, size);
+    if (view == nullptr) {
+        CloseHandle(mapping);
+        return false;
+    }
+    out->view = view;
+    out->handle = reinterpret_cast<uintptr_t>(mapping);
+    out->size = size;
+    return true;
+}
+
+void closeSharedMemory(SharedMemory* memory) {
+    if (memory == nullptr || memory->view == nullptr) return;
+    UnmapViewOfFile(memory->view);
+    CloseHandle(reinterpret_cast<HANDLE>(memory->handle));
+    *memory = SharedMemory{};
+}
+
+// A page-file mapping has no name to remove: it goes with its last handle.
+bool unlinkSharedMemory(const char*) { return false; }
+
+int32_t interlockedCompareExchange(volatile int32_t* target, int32_t exchange, int32_t comparand) {
+    return InterlockedCompareExchange(reinterpret_cast<volatile LONG*>(target), exchange, comparand);
+}
+
+// The system headers of every compiler do not declare a byte-wide
+// interlocked exchange; the compiler's own is the same locked XCHG.
+uint8_t interlockedExchangeByte(volatile uint8_t* target, uint8_t value) {
+#if defined(_MSC_VER)
+    return static_cast<uint8_t>(_InterlockedExchange8(reinterpret_cast<volatile char*>(target), static_cast<char>(value)));
+#else
+    return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);
+#endif
+}
+
+void interlockedStore(volatile int32_t* target, int32_t value) {
+    InterlockedExchange(reinterpret_cast<volatile LONG*>(target), value);
+}
+
+void yieldProcessor() { Sleep(0); }
+
+int64_t steadyMicroseconds() {
+    LARGE_INTEGER count, frequency;
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&frequency);
+    return count.QuadPart / frequency.QuadPart * 1000000 + count.QuadPart % frequency.QuadPart * 1000000 / frequency.QuadPart;
+}
+
+}  // namespace platform
