@@ -135,8 +135,7 @@ void FlightModel::groundStep(AircraftState& s, double& tas, double dt) {
         landing_ = false;
         altitudeTargetSet_ = false;
     }
-    const LatLon here{s.latitude, s.longitude};
-    const LatLon next = moveAlongGreatCircle(here, s.trueHeading, gs * dt / 3600.0);
+    const LatLon next = moveAlongGreatCircle({s.latitude, s.longitude}, s.trueHeading, gs * dt / 3600.0);
     s.latitude = next.latitude;
     s.longitude = next.longitude;
     s.groundSpeedKnots = gs;
@@ -159,11 +158,16 @@ void FlightModel::airStep(AircraftState& s, double& tas, double dt) {
     turn(s, tas, dt);
     tas = nextAirspeed(s, tas, dt);
     const GroundVector g = groundVector(tas, s.trueHeading, s.windFromDegrees, s.windSpeedKnots);
-    const LatLon next = moveAlongGreatCircle({s.latitude, s.longitude}, g.trackDeg, g.speedKnots * dt / 3600.0);
-    s.latitude = next.latitude;
-    s.longitude = next.longitude;
-    s.groundSpeedKnots = g.speedKnots;
-    s.trackDeg = g.trackDeg;
+    const GreatCircleEnd end =
+        followGreatCircle({s.latitude, s.longitude}, g.trackDeg, g.speedKnots * dt / 3600.0);
+    // The aircraft keeps to its great circle: the heading turns with the
+    // track as the meridians converge, and flips with it over a pole.
+    s.trueHeading = wrap360(s.trueHeading + wrap180(end.courseDeg - g.trackDeg));
+    s.latitude = end.position.latitude;
+    s.longitude = end.position.longitude;
+    const GroundVector now = groundVector(tas, s.trueHeading, s.windFromDegrees, s.windSpeedKnots);
+    s.groundSpeedKnots = now.speedKnots;
+    s.trackDeg = now.trackDeg;
     climbOrDescend(s, tas, dt);
 }
 

@@ -1,7 +1,10 @@
 // The host's flight model: just enough of an aircraft for navigation units
 // to fly with. It moves the aircraft over the same spherical earth the units
-// use, turns it the way an autopilot in heading mode does, climbs, changes
-// speed, takes off and lands when told, and answers the DME receivers.
+// use, in the air along great circles (the true heading turns as the
+// meridians converge and flips over a pole, so a flight across a pole comes
+// out on the other side), turns it the way an autopilot in heading mode does,
+// climbs, changes speed, takes off and lands when told, and answers the DME
+// receivers.
 //
 // It works on the host's AircraftState in place, so whatever a scenario sets
 // there (position, heading, Mach, engines, throttles, brake) is what the

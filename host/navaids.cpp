@@ -1,6 +1,7 @@
 #include "host/navaids.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -22,18 +23,43 @@ double greatCircleNm(LatLon a, LatLon b) {
     return 2 * std::asin(std::sqrt(std::min(h, 1.0))) * kNmPerRadian;
 }
 
-LatLon moveAlongGreatCircle(LatLon start, double courseDeg, double distanceNm) {
-    const double phi1 = start.latitude * kDegToRad;
-    const double theta = courseDeg * kDegToRad;
-    const double delta = distanceNm / kNmPerRadian;
-    const double sinPhi1 = std::sin(phi1), cosPhi1 = std::cos(phi1);
-    const double sinDelta = std::sin(delta), cosDelta = std::cos(delta);
-    const double sinPhi2 = std::clamp(sinPhi1 * cosDelta + cosPhi1 * sinDelta * std::cos(theta), -1.0, 1.0);
-    const double dLambda = std::atan2(std::sin(theta) * sinDelta * cosPhi1, cosDelta - sinPhi1 * sinPhi2);
-    double longitude = start.longitude + dLambda * kRadToDeg;
+// On the unit sphere: the start's position p and the unit vector u along
+// the course in its tangent plane (north and east taken from the start's
+// longitude, which keeps them defined at a pole); the end is
+// p cos(d) + u sin(d), the direction of travel there -p sin(d) + u cos(d).
+GreatCircleEnd followGreatCircle(LatLon start, double courseDeg, double distanceNm) {
+    using Vec = std::array<double, 3>;
+    const double phi = start.latitude * kDegToRad, lambda = start.longitude * kDegToRad;
+    const double theta = courseDeg * kDegToRad, delta = distanceNm / kNmPerRadian;
+    const double sinPhi = std::sin(phi), cosPhi = std::cos(phi), sinLambda = std::sin(lambda), cosLambda = std::cos(lambda);
+    const Vec p{cosPhi * cosLambda, cosPhi * sinLambda, sinPhi};
+    const Vec north{-sinPhi * cosLambda, -sinPhi * sinLambda, cosPhi};
+    const Vec east{-sinLambda, cosLambda, 0.0};
+    const double sinTheta = std::sin(theta), cosTheta = std::cos(theta), sinDelta = std::sin(delta), cosDelta = std::cos(delta);
+    Vec at{}, along{};
+    for (int i = 0; i < 3; ++i) {
+        const double u = north[i] * cosTheta + east[i] * sinTheta;
+        at[i] = p[i] * cosDelta + u * sinDelta;
+        along[i] = -p[i] * sinDelta + u * cosDelta;
+    }
+    const double horizontal = std::hypot(at[0], at[1]);
+    const double phi2 = std::atan2(at[2], horizontal);
+    // Exactly at a pole the end keeps the start's meridian.
+    const double lambda2 = horizontal > 0.0 ? std::atan2(at[1], at[0]) : lambda;
+    const double sinPhi2 = std::sin(phi2), cosPhi2 = std::cos(phi2);
+    const double sinLambda2 = std::sin(lambda2), cosLambda2 = std::cos(lambda2);
+    const double towardsEast = -along[0] * sinLambda2 + along[1] * cosLambda2;
+    const double towardsNorth = -along[0] * sinPhi2 * cosLambda2 - along[1] * sinPhi2 * sinLambda2 + along[2] * cosPhi2;
+    double course = std::atan2(towardsEast, towardsNorth) * kRadToDeg;
+    if (course < 0) course += 360.0;
+    double longitude = lambda2 * kRadToDeg;
     if (longitude > 180.0) longitude -= 360.0;
     if (longitude < -180.0) longitude += 360.0;
-    return {std::asin(sinPhi2) * kRadToDeg, longitude};
+    return {{phi2 * kRadToDeg, longitude}, course >= 360.0 ? 0.0 : course};
+}
+
+LatLon moveAlongGreatCircle(LatLon start, double courseDeg, double distanceNm) {
+    return followGreatCircle(start, courseDeg, distanceNm).position;
 }
 
 double initialCourseDeg(LatLon a, LatLon b) {

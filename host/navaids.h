@@ -25,6 +25,17 @@ struct LatLon {
 // Great-circle distance in nautical miles (haversine).
 double greatCircleNm(LatLon a, LatLon b);
 
+// Where a move along a great circle ends, and the true course there. The
+// course changes as the meridians converge (flying 090 from 60 N the circle
+// turns south), and over a pole it flips: 000 up one meridian comes out
+// 180 down the other. At a pole itself the course is taken from the
+// meridian of the given longitude.
+struct GreatCircleEnd {
+    LatLon position;  // longitude in -180..180
+    double courseDeg = 0.0;  // 0..360
+};
+GreatCircleEnd followGreatCircle(LatLon start, double courseDeg, double distanceNm);
+
 // The point reached from `start` along a great circle with initial course
 // `courseDeg` (true) after `distanceNm`; longitude kept in -180..180.
 LatLon moveAlongGreatCircle(LatLon start, double courseDeg, double distanceNm);

@@ -187,11 +187,20 @@ void runExpectKeys(Runner& r, const Step& s) {
     judge(r, s, same == (s.comparison.op == Op::Eq), expected, keysText(actual));
 }
 
+// Directions compare around the circle with == and !=: a heading of
+// 359.9999 is within 0.001 of 0.
+bool isDirection(const std::string& name) { return name == "heading" || name == "track" || name == "windfrom"; }
+
 void runExpectVar(Runner& r, const Step& s) {
     std::optional<double> v = theHost(r).aircraft().get(s.name);
     std::string expected = s.name + " " + describe(s.comparison, formatNumber(s.number));
     if (!v) return judge(r, s, false, expected, "no value");
-    judge(r, s, compareNumbers(*v, s.comparison, s.number), expected, formatNumber(*v));
+    double compared = *v;
+    if (isDirection(s.name) && (s.comparison.op == Op::Eq || s.comparison.op == Op::Ne) && std::isfinite(*v)) {
+        const double difference = std::remainder(*v - s.number, 360.0);  // -180..180
+        compared = s.number + difference;
+    }
+    judge(r, s, compareNumbers(compared, s.comparison, s.number), expected, formatNumber(*v));
 }
 
 void runExpectCursor(Runner& r, const Step& s) {

@@ -102,16 +102,18 @@ TEST_P(TokensInFlight, TheUnitsReadBackDegreesKnotsAndFeet) {
     EXPECT_NEAR(u.oat, host::isaTemperatureC(c.altitude) + c.isaDeviation, 1e-9);
     EXPECT_NEAR(u.trueAirspeed, c.tas, 1e-6);
     EXPECT_NEAR(u.groundSpeed, s.groundSpeedKnots, 1e-9);
-    EXPECT_NEAR(u.heading, c.heading, 1e-9);
+    EXPECT_NEAR(u.heading, s.trueHeading, 1e-9);
+    EXPECT_NEAR(angleDiff(u.heading, c.heading), 0.0, 0.2) << "turned only as its great circle does";
     EXPECT_NEAR(u.windSpeed, c.windSpeed, 1e-9);
     EXPECT_NEAR(u.magVarCorrection, -c.variation, 1e-9);
     // The units' drift and the host's ground vector agree on the track.
     EXPECT_NEAR(angleDiff(u.track, s.trackDeg), 0.0, 1e-9);
     EXPECT_NE(angleDiff(u.track, u.heading), 0.0);
-    // Where the aircraft went: a minute along that track at that speed (a
-    // constant track is not quite a great circle, hence the allowances).
+    // Where the aircraft went: a minute along that track at that speed (the
+    // heading turns along the great circle, and with it the drift and the
+    // ground speed in a crosswind, hence the allowances).
     const double moved = host::greatCircleNm({c.latitude, c.longitude}, {s.latitude, s.longitude});
-    EXPECT_NEAR(moved, u.groundSpeed / 60.0, 1e-3);
+    EXPECT_NEAR(moved, u.groundSpeed / 60.0, 2e-3);
     EXPECT_NEAR(angleDiff(host::initialCourseDeg({c.latitude, c.longitude}, {s.latitude, s.longitude}), u.track), 0.0,
                 0.2);
 }
@@ -198,7 +200,9 @@ TEST_F(FlightHost, GroundSpeedSetInTheAirIsFlownThroughTheWind) {
     h.setQuantity("windspeed", 70);
     h.setQuantity("groundspeed", 420);
     h.runFor(5.0);
-    EXPECT_NEAR(readAsUnit(h).groundSpeed, 420.0, 1e-9);
+    // The great circle turns the heading by a few millionths of a degree in
+    // these 5 s, the ground speed with it.
+    EXPECT_NEAR(readAsUnit(h).groundSpeed, 420.0, 1e-6);
 
     // Slower than the crosswind, or than a tailwind, cannot be flown.
     const double before = readAsUnit(h).trueAirspeed;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -119,14 +120,15 @@ INSTANTIATE_TEST_SUITE_P(Variation, MagneticToTrue,
 TEST(HeadingHold, StandbyWaitsForTheFirstHeadingAndOffIgnoresIt) {
     Flight standby(10.0, 10000.0, 200.0, 250.0);
     standby.run(30.0);
-    EXPECT_EQ(standby.s.trueHeading, 200.0) << "no heading received yet: the default 0 is not flown";
+    // Only the great circle turns the heading (by 0.002 degrees here).
+    EXPECT_NEAR(standby.s.trueHeading, 200.0, 0.01) << "no heading received yet: the default 0 is not flown";
     EXPECT_EQ(standby.model.headingHold(), HeadingHold::standby);
 
     Flight off(10.0, 10000.0, 200.0, 250.0);
     off.model.setHeadingHold(false);
     off.model.keyEvent(off.s, kSetAutopilotHeadingEvent, 90);
     off.run(30.0);
-    EXPECT_EQ(off.s.trueHeading, 200.0);
+    EXPECT_NEAR(off.s.trueHeading, 200.0, 0.01);
     EXPECT_EQ(off.s.autopilotHeading, 90.0) << "the value is still recorded";
 
     Flight on(10.0, 10000.0, 200.0, 250.0);
@@ -166,7 +168,9 @@ TEST_P(WindTriangle, TrackAndGroundSpeedFollowTheWindTriangle) {
     EXPECT_NEAR(angleDiff(initialCourseDeg(start, end), expectedTrack), 0.0, 0.02);
     EXPECT_NEAR(greatCircleNm(start, end) / (20.0 / 3600.0), gs, 0.001 * gs);
     EXPECT_NEAR(f.s.groundSpeedKnots, gs, 1e-6 * gs);
-    EXPECT_EQ(f.s.trueHeading, c.heading) << "drift moves the track, not the heading";
+    // Drift moves the track, not the heading; over these 20 s near the
+    // equator the meridians' convergence turns it by far less than 1e-4.
+    EXPECT_NEAR(angleDiff(f.s.trueHeading, c.heading), 0.0, 1e-4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Crosswinds, WindTriangle,
@@ -499,6 +503,70 @@ TEST(Navaids, ListParsesWithCommentsAndFindsIdentifiersInAnyCase) {
     EXPECT_EQ(findNavaid(stations, "BRAVO"), 1);
     EXPECT_EQ(findNavaid(stations, "Char"), 2);
     EXPECT_EQ(findNavaid(stations, "DELTA"), -1);
+}
+
+// ---------------------------------------------------------------------------
+// Great circles
+
+// Without the heading hold the aircraft keeps to the great circle it starts
+// on, whatever the latitude: the expected point and heading come from
+// turning the start's position vector about the circle's axis.
+struct GreatCircleCase {
+    const char* name;
+    double latitude, longitude, heading, hours;
+};
+
+class GreatCircleFlight : public ::testing::TestWithParam<GreatCircleCase> {};
+
+TEST_P(GreatCircleFlight, TheAircraftKeepsToItsGreatCircle) {
+    const GreatCircleCase c = GetParam();
+    Flight f(c.latitude, 35000.0, c.heading, 480.0);
+    f.s.longitude = c.longitude;
+    f.model.setHeadingHold(false);
+    f.model.step(f.s, 0.0);
+    f.run(c.hours * 3600.0);
+
+    using V = std::array<double, 3>;
+    const double phi = rad(c.latitude), lambda = rad(c.longitude), theta = rad(c.heading);
+    const V p{std::cos(phi) * std::cos(lambda), std::cos(phi) * std::sin(lambda), std::sin(phi)};
+    const V east{-std::sin(lambda), std::cos(lambda), 0.0};
+    const V north{-std::sin(phi) * std::cos(lambda), -std::sin(phi) * std::sin(lambda), std::cos(phi)};
+    const double delta = rad(480.0 * c.hours / 60.0);  // one minute of arc per nautical mile
+    V at{}, along{};
+    for (int i = 0; i < 3; ++i) {
+        const double u = north[i] * std::cos(theta) + east[i] * std::sin(theta);
+        at[i] = p[i] * std::cos(delta) + u * std::sin(delta);
+        along[i] = -p[i] * std::sin(delta) + u * std::cos(delta);
+    }
+    const double lat = std::asin(at[2]), lon = std::atan2(at[1], at[0]);
+    const V eastThere{-std::sin(lon), std::cos(lon), 0.0};
+    const V northThere{-std::sin(lat) * std::cos(lon), -std::sin(lat) * std::sin(lon), std::cos(lat)};
+    const double heading = deg(std::atan2(along[0] * eastThere[0] + along[1] * eastThere[1],
+                                          along[0] * northThere[0] + along[1] * northThere[1] + along[2] * northThere[2]));
+
+    EXPECT_NEAR(f.s.latitude, deg(lat), 1e-6);
+    EXPECT_NEAR(angleDiff(f.s.longitude, deg(lon)), 0.0, 1e-5);
+    EXPECT_NEAR(angleDiff(f.s.trueHeading, heading), 0.0, 1e-5);
+    EXPECT_NEAR(angleDiff(f.s.trackDeg, heading), 0.0, 1e-5);
+    EXPECT_NEAR(f.s.groundSpeedKnots, 480.0, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, GreatCircleFlight,
+    ::testing::Values(GreatCircleCase{"OverTheNorthPole", 89.0, 0.0, 0.0, 0.5},  // comes out at 87 N, 180, heading 180
+                      GreatCircleCase{"OverTheSouthPole", -88.0, 45.0, 180.0, 0.5},
+                      GreatCircleCase{"AlongTheAntimeridian", 0.0, 180.0, 0.0, 1.0},
+                      GreatCircleCase{"AcrossTheAntimeridian", 60.0, 179.0, 90.0, 1.0},
+                      GreatCircleCase{"LongFlightAt89Point9", 89.9, 0.0, 90.0, 3.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GreatCircleFlight, OverThePoleTheAircraftComesOutOnTheOtherSide) {
+    Flight f(89.0, 35000.0, 0.0, 480.0);
+    f.model.setHeadingHold(false);
+    f.run(1800.0);  // 240 nm: 60 to the pole, 180 beyond it
+    EXPECT_NEAR(f.s.latitude, 87.0, 1e-6);
+    EXPECT_NEAR(std::fabs(f.s.longitude), 180.0, 1e-6);
+    EXPECT_NEAR(f.s.trueHeading, 180.0, 1e-6);
 }
 
 // ---------------------------------------------------------------------------

@@ -247,6 +247,18 @@ TEST_F(ScenarioRunner, WindowExpectationsSayWhetherAWindowIsOpen) {
     EXPECT_EQ(output_.rfind(at(2), 0), 0u) << output_;
 }
 
+TEST_F(ScenarioRunner, DirectionsCompareAroundTheCircle) {
+    EXPECT_EQ(run("set heading 359.995\n"
+                  "expect var heading == 0 within 0.01\n"
+                  "expect var heading != 0 within 0.001\n"
+                  "expect var heading == 180 within 0.01\n"
+                  "expect var heading < 1\n"),
+              1);
+    EXPECT_EQ(output_, at(4) + "expected heading == 180 within 0.01, got 359.995\n" +
+                           at(5) + "expected heading < 1, got 359.995\n" + (dir_ / "t.scn").string() +
+                           ": 2 of 4 expectations failed\n");
+}
+
 TEST_F(ScenarioRunner, HostErrorStopsTheRunWithFileAndLine) {
     EXPECT_EQ(run("set latitude 10\npanel missing.cfg\nexpect var latitude == 11\n"), 2);
     EXPECT_EQ(output_.rfind(at(2), 0), 0u) << output_;
