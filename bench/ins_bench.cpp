@@ -13,6 +13,8 @@
 #include "ins/frame/module_state.h"
 #include "ins/frame/scheduler.h"
 #include "ins/nav/flight_data.h"
+#include "ins/nav/geodesy.h"
+#include "ins/nav/leg_guidance.h"
 #include "ins/unit/alignment.h"
 #include "ins/unit/mode_selector.h"
 #include "ins/unit/unit_record.h"
@@ -55,9 +57,10 @@ void nextSecond() {
     hostValues[TOKEN_LATITUDE] += 0.0001 / kLatitudePerHostUnit;
 }
 
-void runSeconds(int seconds) {
+// Seconds with the aircraft parked: it must not move while the units align.
+void parkedSeconds(int seconds) {
     for (int s = 0; s < seconds; ++s) {
-        nextSecond();
+        hostValues[TOKEN_SIM_TIME] += 1;
         for (int tick = 0; tick < 6; ++tick) schedulerTick();
     }
 }
@@ -80,13 +83,16 @@ void bringUnitsToNav() {
         turnKnob(unit, 1);
         turnKnob(unit, 1);
     }
-    runSeconds(2);
+    parkedSeconds(2);
     for (UnitRecord& unit : units) {
+        // Inserted where the unit remembers being, so no check holds the
+        // alignment.
+        unit.storedPosition = {unit.trueLatitude, unit.trueLongitude};
         unit.inertialPosition = {unit.trueLatitude, unit.trueLongitude};
         unit.presentPosition = unit.inertialPosition;
         unit.positionEntered = 1;
     }
-    runSeconds(300);
+    parkedSeconds(300);
 }
 
 bool allNavigating() {
@@ -130,6 +136,51 @@ void BM_SchedulerTickThreeUnits(benchmark::State& state) {
     if (allocated != 0) state.SkipWithError("a scheduler tick allocated on the heap");
 }
 BENCHMARK(BM_SchedulerTickThreeUnits);
+
+// Unit 1 coupled, in the air at 450 kt two minutes before waypoint 1 of the
+// leg 0 -> 1, waypoint 2 entered beyond it: every step computes the leg
+// values, looks at the leg switch, steers and forms the heading command.
+// The aircraft stands still over the ground, but the unit's drift moves its
+// position on; every ten simulated minutes the leg is laid ahead of it again.
+void placeLegAhead(UnitRecord& unit) {
+    unit.waypoints[1] = destinationPoint(unit.presentPosition, 0.0, 15.0 / kNmPerRadian);
+    unit.waypoints[2] = destinationPoint(unit.waypoints[1], 60.0, 60.0 / kNmPerRadian);
+    unit.waypointEntered[1] = 1;
+    unit.waypointEntered[2] = 1;
+    unit.fromTo.fromWaypoint = 0;
+    unit.fromTo.toWaypoint = 1;
+    unit.legActive = 1;
+    setupLeg(unit, kLegNew);
+}
+
+void BM_UnitStepInNavCoupledLeg(benchmark::State& state) {
+    bringUnitsToNav();
+    UnitRecord& unit = units[0];
+    if (!allNavigating()) {
+        state.SkipWithError("the units did not reach NAV");
+        return;
+    }
+    hostValues[TOKEN_LATITUDE] = 48.0 / kLatitudePerHostUnit;
+    hostValues[TOKEN_ON_GROUND] = 0;
+    hostValues[TOKEN_GROUND_SPEED] = 450.0 / kKnotsPerFootPerSecond;
+    hostValues[TOKEN_HEADING] = 10;
+    unitStep(unit);
+    placeLegAhead(unit);
+    if (unit.autopilotCoupled == 0) toggleAutopilotCoupling(unit);
+    const long before = bench::allocationCount();
+    int32_t seconds = 0;
+    for (auto _ : state) {
+        hostValues[TOKEN_SIM_TIME] += 1;
+        unitStep(unit);
+        if (++seconds % 600 == 0) placeLegAhead(unit);
+    }
+    const long allocated = bench::allocationCount() - before;
+    state.counters["allocations"] = static_cast<double>(allocated);
+    if (unit.legActive != 1 || unit.legToIndex != 1 || unit.autopilotCoupled != 1 || unit.timeToGo >= 4.0)
+        state.SkipWithError("the unit did not stay on its coupled leg near the waypoint");
+    if (allocated != 0) state.SkipWithError("a unit step allocated on the heap");
+}
+BENCHMARK(BM_UnitStepInNavCoupledLeg);
 
 }  // namespace
 

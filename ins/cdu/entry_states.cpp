@@ -10,6 +10,7 @@
 #include "ins/cdu/display_pages.h"
 #include "ins/cdu/keypad.h"
 #include "ins/nav/error_model.h"
+#include "ins/nav/failures.h"
 #include "ins/nav/leg_guidance.h"
 #include "ins/radio/dme_updating.h"
 #include "ins/radio/remote_transfer.h"
@@ -120,7 +121,7 @@ void insertPresentPosition(UnitRecord& unit, GeoPoint position) {
     if (unit.alignStatus < kPositionNeededStatus) {
         // Too late in the alignment: the unit cannot trust the position.
         storeCode(unit, kCodeActive, 2, 63);
-        // Arming the faulty-unit injection for code 2-63 joins here.
+        armFaultyUnit(unit, 2, 63);
     } else if (unit.alignStatus == kPositionNeededStatus) {
         selectScenario(unit, kScenarioAlign6);
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ins/common/rounding.h"
+#include "ins/nav/failures.h"
 #include "ins/nav/geodesy.h"
 #include "ins/nav/random_source.h"
 #include "ins/radio/dme_updating.h"
@@ -256,8 +257,7 @@ void detectTakeoffLanding(UnitRecord& unit) {
     if (unit.groundStateSettled != 0) {
         unit.landingTime = 0;
         unit.takeoffTime = unit.groundChangeStart - kGroundChangeSeconds;
-        // The faulty-unit fault waiting for the aircraft to be airborne is
-        // released here, once simulated failures are built.
+        releaseFaultyUnit(unit);
     } else if (unit.takeoffTime != 0) {
         unit.landingTime = unit.groundChangeStart - kGroundChangeSeconds;
         setResidualGroundSpeeds();

@@ -1,7 +1,9 @@
 #include "ins/unit/alignment.h"
 
 #include "ins/nav/error_model.h"
+#include "ins/nav/failures.h"
 #include "ins/nav/geodesy.h"
+#include "ins/nav/position_checks.h"
 #include "ins/radio/triple_mix.h"
 #include "ins/unit/code_store.h"
 #include "ins/unit/mode_selector.h"
@@ -34,14 +36,14 @@ void enterNavFromAlignment(UnitRecord& unit) {
 
 void checkEnteredLatitude(UnitRecord& unit) {
     if (unit.mode != kModeAlign || unit.positionEntered != 1) return;
-    // The last-position check (unless it ran for this insert) and the check
-    // that the aligning units agree join here.
+    if (unit.positionInsertChecked == 0) checkLastPosition(unit);
+    checkUnitsAgree(unit);
     const GeoPoint entered = unit.inertialPosition;
     const GeoPoint trueLatitude = {unit.trueLatitude, entered.longitude};
     if (greatCircleDistance(trueLatitude, entered) > kEnteredLatitudeToleranceNm ||
         entered.latitude > kAlignableLatitude || entered.latitude < -kAlignableLatitude) {
         storeCode(unit, kCodeActive, 4, 45);
-        // Arming the faulty-unit injection for code 4-45 joins here.
+        armFaultyUnit(unit, 4, 45);
     }
 }
 
@@ -112,10 +114,13 @@ void advanceAlignment(UnitRecord& unit) {
     if (unit.alignStatus != lastSeen) {
         lastSeen = unit.alignStatus;
         actOnNewStatus(unit);
+    } else if (hasMoved(unit) != 0 && unit.alignStatus <= kNavReadyStatus && unit.knobPosition == kModeNav) {
+        // Past NAV READY with the knob at NAV, an aircraft that rolls goes
+        // on navigating from where it is.
+        unit.storedPosition = unit.inertialPosition;
+        unit.navigating = 1;
+        enterNavFromAlignment(unit);
     }
-    // With the status unchanged, going on to NAV when the aircraft has moved
-    // since ALIGN was entered (past NAV READY, knob at NAV) joins here with
-    // the motion test.
 }
 
 void immediateAlignment() {

@@ -8,6 +8,7 @@
 #include "ins/common/rounding.h"
 #include "ins/frame/scheduler.h"
 #include "ins/nav/error_model.h"
+#include "ins/nav/failures.h"
 #include "ins/nav/flight_data.h"
 #include "ins/nav/leg_guidance.h"
 #include "ins/radio/dme_updating.h"
@@ -122,7 +123,7 @@ void cancelPendingTimers(UnitRecord& unit, bool powerOn) {
 // Steps 1 to 4 of every STANDBY entry.
 void beginStandby(UnitRecord& unit) {
     readFlightData(unit, unit.unitNumber);
-    // Clearing an injected fault joins here.
+    clearInjectedFault(unit);
     setNormalAlignmentRates();
     selectScenario(unit, kScenarioOff);
     unit.navReadyLamp = 0;
@@ -140,13 +141,13 @@ void powerOn(UnitRecord& unit) {
     readSimClock(unit);
     beginStandby(unit);
     selectPage(unit, kPageOfDataSelector);
-    // Clearing an injected fault again joins here.
+    clearInjectedFault(unit);
     unit.warmUpDone = 0;
-    // Repairing a failed unit parked with the brake set joins here.
+    if (isParkedWithBrake(unit) != 0) repairUnit(unit);
     cancelPendingTimers(unit, true);
     unit.warmUpDeadline =
         unit.simSeconds + roundToInt((kWarmUpHotLimit - unit.outsideAirTemp) * kWarmUpSecondsPerDegree);
-    // Drawing the unit's fault schedule joins here.
+    scheduleFaults(unit);
     unit.powered = 1;
     unit.computing = 1;
     startUnits();
@@ -159,6 +160,7 @@ void returnToStandby(UnitRecord& unit) {
     clearDmeModes(unit);
     unit.warmUpDone = 1;
     cancelPendingTimers(unit, false);
+    scheduleFaults(unit);
     unit.holdOn = 0;
     unit.remoteOn = 0;
     unit.insertLamp = 0;

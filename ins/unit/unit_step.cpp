@@ -4,10 +4,11 @@
 #include "ins/cdu/keyboard.h"
 #include "ins/cdu/keypad.h"
 #include "ins/nav/error_model.h"
+#include "ins/nav/failures.h"
 #include "ins/nav/flight_data.h"
 #include "ins/nav/geodesy.h"
 #include "ins/nav/leg_guidance.h"
-#include "ins/nav/random_source.h"
+#include "ins/nav/position_checks.h"
 #include "ins/radio/dme_updating.h"
 #include "ins/radio/triple_mix.h"
 #include "ins/shared/shared_block.h"
@@ -26,7 +27,6 @@ namespace {
 
 constexpr int32_t kBatteryTestSeconds = 10;
 constexpr int32_t kInsertCheckDelaySeconds = 6;
-constexpr int32_t kFailureShutdownDelaySeconds = 120;
 constexpr double kLegSwitchWindowMinutes = 4.0;
 
 // --- Timers ------------------------------------------------------------------
@@ -67,60 +67,10 @@ void knobDownTimer(UnitRecord& unit) {
     goToKnobPosition(unit, unit.knobPosition);
 }
 
-// Still moving 15 s after the ground-movement code: the unit is faulty.
-void motionRecheckTimer(UnitRecord& unit) {
-    if (unit.motionRecheckTime == 0 || unit.wallClock < unit.motionRecheckTime) return;
-    if (unit.measuredGroundSpeed != 0.0) {
-        storeCode(unit, kCodeActive, 2, 63);
-        // Arming the faulty-unit injection for code 2-63 joins here.
-    }
-    unit.motionRecheckTime = 0;
-}
-
 void positionInsertTimer(UnitRecord& unit) {
     if (unit.positionInsertTime == 0 || unit.simSeconds - unit.positionInsertTime < kInsertCheckDelaySeconds) return;
     unit.positionInsertTime = 0;
-    // The last-position check, unless it already ran for this insert, joins
-    // here.
-}
-
-// The fault timers below fire only in NAV; elsewhere they wait.
-bool inNav(const UnitRecord& unit) { return unit.mode == kModeNav; }
-
-void unitFailureTimer(UnitRecord& unit) {
-    if (!inNav(unit) || unit.unitFailureTime == 0 || unit.simSeconds < unit.unitFailureTime) return;
-    storeCode(unit, kCodeActive, 1, 38);
-    unit.unitFailureTime = 0;
-    unit.shutdownTime = unit.simSeconds + kFailureShutdownDelaySeconds;
-}
-
-// Two minutes after its failure code the unit dies, and stays dead until it
-// is repaired on the ground.
-void failureShutdownTimer(UnitRecord& unit) {
-    if (!inNav(unit) || unit.unitFailureTime != 0 || unit.shutdownTime == 0 || unit.simSeconds < unit.shutdownTime)
-        return;
-    if (unit.supplyState != -1) {
-        stepDownToOff(unit);
-        unit.supplyState = -1;
-    }
-    unit.shutdownTime = 0;
-}
-
-// The autopilot heading gets a fixed offset of 0 or 3..9 degrees either way.
-void steeringFaultTimer(UnitRecord& unit) {
-    if (!inNav(unit) || unit.steeringFaultTime == 0 || unit.simSeconds < unit.steeringFaultTime) return;
-    int32_t offset = randomThousand() % 10;
-    if (offset == 1 || offset == 2) offset = 3;
-    if (randomThousand() % 2 != 0) offset = -offset;
-    unit.headingOffset = offset;
-    unit.steeringFaultTime = 0;
-}
-
-void faultyCodeTimer(UnitRecord& unit) {
-    if (!inNav(unit) || unit.faultyCodeTime == 0 || unit.simSeconds < unit.faultyCodeTime) return;
-    storeCode(unit, kCodeActive, 2, 63);
-    // Arming the faulty-unit injection for code 2-63 joins here.
-    unit.faultyCodeTime = 0;
+    if (unit.positionInsertChecked == 0) checkLastPosition(unit);
 }
 
 // --- Mode stage --------------------------------------------------------------
@@ -154,7 +104,7 @@ void steeringStage(UnitRecord& unit) {
 // ALIGN once the unit navigates: position and legs, but no updating, no HOLD
 // and no steering.
 void navigationSequenceA(UnitRecord& unit) {
-    // The alignment motion check joins here.
+    checkAlignmentMotion(unit);
     watchFlightPhaseAndWind(unit);
     updateDrift(unit);
     propagateAndDerive(unit);
@@ -165,7 +115,7 @@ void alignStage(UnitRecord& unit) {
     if (unit.alignStatus > kNavReadyStatus) {
         if (unit.navigating == 0) {
             advanceAlignment(unit);
-            // The alignment motion check joins here.
+            checkAlignmentMotion(unit);
         } else {
             navigationSequenceA(unit);
         }
@@ -174,7 +124,7 @@ void alignStage(UnitRecord& unit) {
     if (unit.knobPosition > kModeAlign) {
         stepMode(unit, 1);
     } else if (unit.navigating == 0) {
-        // The alignment motion check joins here.
+        checkAlignmentMotion(unit);
         if (unit.alignStatus != 0) advanceAlignment(unit);
     } else {
         navigationSequenceA(unit);
@@ -275,14 +225,11 @@ void timerStage(UnitRecord& unit) {
     alertBlinkTimer(unit);
     fromToBlinkTimer(unit);
     runStationStart(unit);
-    // The faulty-unit injection at its time joins here.
+    checkFaultInjectionTimer(unit);
     knobDownTimer(unit);
-    motionRecheckTimer(unit);
+    checkMotionRecheckTimer(unit);
     positionInsertTimer(unit);
-    unitFailureTimer(unit);
-    failureShutdownTimer(unit);
-    steeringFaultTimer(unit);
-    faultyCodeTimer(unit);
+    checkNavFaultTimers(unit);
 }
 
 void unitStep(UnitRecord& unit) {

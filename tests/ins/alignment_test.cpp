@@ -16,10 +16,12 @@ using fake::UnitFixture;
 class Alignment : public UnitFixture {
 protected:
     // Unit 1 switched on with the knob at `knob`, warmed up and just entered
-    // ALIGN; immediate alignment when `fast`.
+    // ALIGN; immediate alignment when `fast`. The unit remembers where it
+    // stands, as from its last flight.
     static UnitRecord& startAlignment(int32_t knob, bool fast) {
         UnitRecord& u = unit(1);
         connect(u);
+        u.storedPosition = truePosition();
         u.batteryVoltage = 28.0;
         restoreAircraftPower();
         turnKnob(u, 1);

@@ -189,6 +189,8 @@ protected:
         turnPulled(u, 1);
         turnKnob(u, 1);
         ASSERT_NE(runUntil([&] { return u.mode == kModeAlign; }, 5), -1);
+        // The unit remembers where it stands, as from its last flight.
+        u.storedPosition = truePosition();
         insertPresentPosition(u, truePosition());
         ASSERT_NE(runUntil([&] { return u.mode == kModeNav; }, 60), -1);
     }
