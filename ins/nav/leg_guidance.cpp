@@ -4,7 +4,11 @@
 
 #include "ins/cdu/from_to.h"
 #include "ins/common/rounding.h"
+#include "ins/frame/host_panel.h"
+#include "ins/nav/flight_data.h"
 #include "ins/nav/geodesy.h"
+#include "ins/shared/shared_block.h"
+#include "ins/unit/code_store.h"
 
 namespace ins {
 namespace {
@@ -35,6 +39,10 @@ constexpr double kMidRangeLimitNm = 2.0;
 constexpr double kMidRangeCorrection = 7.5;
 constexpr double kFarSmallAngle = 5.0;
 constexpr double kFarSmallAngleCorrection = 10.0;
+
+// The steering fault's code, 3-25.
+constexpr int32_t kSteeringCodeGroup = 3;
+constexpr int32_t kSteeringFaultCode = 25;
 
 bool validWaypoint(int32_t n) { return n >= 0 && n <= kLastWaypoint; }
 
@@ -256,6 +264,19 @@ int32_t autopilotHeadingCommand(const UnitRecord& unit) {
     else if (heading > 360)
         heading -= 360;
     return heading;
+}
+
+void commandAutopilotHeading(UnitRecord& unit) {
+    const int32_t heading = autopilotHeadingCommand(unit);
+    if (heading == unit.apHeadingBug) return;
+    // A steering fault's offset goes out as it is, without a second wrap.
+    const int32_t commanded = heading + unit.headingOffset;
+    if (steeringEnabled(unit.unitNumber) == 1) sendKeyEvent(EVENT_SET_AUTOPILOT_HEADING, commanded);
+    publishCommandedHeading(unit.unitNumber, commanded);
+    const CodeGroup& steeringGroup = unit.codeStore[kSteeringCodeGroup];
+    const bool reported = steeringGroup.count > 0 && steeringGroup.slots[0].code == kSteeringFaultCode &&
+                          steeringGroup.slots[0].cls == kCodeActive;
+    if (unit.headingOffset != 0 && !reported) storeCode(unit, kCodeActive, kSteeringCodeGroup, kSteeringFaultCode);
 }
 
 void refreshLegIfAffected(UnitRecord& unit, int32_t n) {

@@ -52,6 +52,11 @@ void steerAlongLeg(UnitRecord& unit);
 // positive right) and a relative bearing from the FROM waypoint.
 double crossTrackCorrectionFor(double crossTrackDistance, double legRelativeBearing);
 
+// Hands the autopilot the heading to steer (with a steering fault's offset)
+// unless it has it already; the event goes only while the shared-memory
+// block lets the unit steer, the published value always.
+void commandAutopilotHeading(UnitRecord& unit);
+
 // The magnetic autopilot heading of the steer course with its corrections,
 // whole degrees 0..360 (360 stays 360).
 int32_t autopilotHeadingCommand(const UnitRecord& unit);

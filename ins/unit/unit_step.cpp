@@ -98,7 +98,7 @@ void legSwitchStage(UnitRecord& unit) {
 void steeringStage(UnitRecord& unit) {
     if (unit.autopilotCoupled == 0) return;
     if (unit.legEnded == 0) steerAlongLeg(unit);
-    // The autopilot heading command joins here.
+    commandAutopilotHeading(unit);
 }
 
 // ALIGN once the unit navigates: position and legs, but no updating, no HOLD
