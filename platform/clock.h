@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/host_services.h"
+#include "panel/host_services.h"
 
 namespace platform {
 
