@@ -5,6 +5,17 @@
 #include "platform/clock_os.h"
 
 namespace platform {
+namespace {
+
+// The host's entry when it gives one, the system's otherwise.
+template <typename Entry>
+Entry entry(Entry HostServices::*field) {
+    const HostServices* host = hostServices();
+    if (host != nullptr && host->*field != nullptr) return host->*field;
+    return osclock::systemServices.*field;
+}
+
+}  // namespace
 
 const HostServices* hostServices() {
     static const HostServices* const services = [] {
@@ -14,47 +25,19 @@ const HostServices* hostServices() {
     return services;
 }
 
-int64_t wallClockSeconds() {
-    const HostServices* host = hostServices();
-    if (host != nullptr && host->wall_clock_seconds != nullptr) return host->wall_clock_seconds();
-    return osclock::wallClockSeconds();
-}
+int64_t wallClockSeconds() { return entry(&HostServices::wall_clock_seconds)(); }
 
-uint32_t tickCountMs() {
-    const HostServices* host = hostServices();
-    if (host != nullptr && host->tick_count_ms != nullptr) return host->tick_count_ms();
-    return osclock::tickCountMs();
-}
+uint32_t tickCountMs() { return entry(&HostServices::tick_count_ms)(); }
 
-int64_t performanceCounter() {
-    const HostServices* host = hostServices();
-    if (host != nullptr && host->performance_counter != nullptr) return host->performance_counter();
-    return osclock::performanceCounter();
-}
+int64_t performanceCounter() { return entry(&HostServices::performance_counter)(); }
 
-int64_t performanceFrequency() {
-    const HostServices* host = hostServices();
-    if (host != nullptr && host->performance_frequency != nullptr) return host->performance_frequency();
-    return osclock::performanceFrequency();
-}
+int64_t performanceFrequency() { return entry(&HostServices::performance_frequency)(); }
 
-void localTime(HostLocalTime* out) {
-    const HostServices* host = hostServices();
-    if (host != nullptr && host->local_time != nullptr) {
-        host->local_time(out);
-        return;
-    }
-    osclock::localTime(out);
-}
+void localTime(HostLocalTime* out) { entry(&HostServices::local_time)(out); }
 
-void sleepMs(uint32_t milliseconds) {
-    const HostServices* host = hostServices();
-    if (host != nullptr && host->sleep_ms != nullptr) {
-        host->sleep_ms(milliseconds);
-        return;
-    }
-    osclock::sleepMs(milliseconds);
-}
+void sleepMs(uint32_t milliseconds) { entry(&HostServices::sleep_ms)(milliseconds); }
+
+uint32_t systemTickCountMs() { return osclock::systemServices.tick_count_ms(); }
 
 bool hostRandomSeed(uint32_t* seed) {
     const HostServices* host = hostServices();

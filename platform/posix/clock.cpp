@@ -14,14 +14,6 @@ int64_t monotonicNanoseconds() {
     return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
 }
 
-}  // namespace
-
-const HostServices* findHostServices() {
-    // The host program exports the table from its executable; dlsym on the
-    // global scope finds it there and nowhere else that matters.
-    return static_cast<const HostServices*>(dlsym(RTLD_DEFAULT, HOST_SERVICES_SYMBOL));
-}
-
 int64_t wallClockSeconds() { return static_cast<int64_t>(time(nullptr)); }
 
 uint32_t tickCountMs() { return static_cast<uint32_t>(monotonicNanoseconds() / 1000000); }
@@ -49,5 +41,16 @@ void sleepMs(uint32_t milliseconds) {
     while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
     }
 }
+
+}  // namespace
+
+const HostServices* findHostServices() {
+    // The host program exports the table from its executable; dlsym on the
+    // global scope finds it there and nowhere else that matters.
+    return static_cast<const HostServices*>(dlsym(RTLD_DEFAULT, HOST_SERVICES_SYMBOL));
+}
+
+constinit const HostServices systemServices = systemTable(wallClockSeconds, tickCountMs, performanceCounter,
+                                                          performanceFrequency, localTime, sleepMs);
 
 }  // namespace platform::osclock

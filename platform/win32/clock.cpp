@@ -5,12 +5,7 @@
 #include "platform/clock_os.h"
 
 namespace platform::osclock {
-
-const HostServices* findHostServices() {
-    // The host program exports the table from its executable; the simulator
-    // exports none, and then the system answers.
-    return reinterpret_cast<const HostServices*>(GetProcAddress(GetModuleHandleA(nullptr), HOST_SERVICES_SYMBOL));
-}
+namespace {
 
 int64_t wallClockSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
 
@@ -41,5 +36,16 @@ void localTime(HostLocalTime* out) {
 }
 
 void sleepMs(uint32_t milliseconds) { Sleep(milliseconds); }
+
+}  // namespace
+
+const HostServices* findHostServices() {
+    // The host program exports the table from its executable; the simulator
+    // exports none, and then the system answers.
+    return reinterpret_cast<const HostServices*>(GetProcAddress(GetModuleHandleA(nullptr), HOST_SERVICES_SYMBOL));
+}
+
+constinit const HostServices systemServices = systemTable(wallClockSeconds, tickCountMs, performanceCounter,
+                                                          performanceFrequency, localTime, sleepMs);
 
 }  // namespace platform::osclock
