@@ -98,7 +98,12 @@ TextElement* textOf(ElementHeader* element) { return reinterpret_cast<TextElemen
 void writeText(TextElement& text, const UnitRecord& unit, const char* value) {
     text.text_colour = displayColours[dimmer(unit)];
     if (text.string == nullptr || text.max_chars < 0) return;
-    std::snprintf(text.string, static_cast<size_t>(text.max_chars) + 1, "%s", value);
+    // A bounded copy: at most max_chars bytes and the terminator. Every dot
+    // and letter comes through here at every evaluation, so no formatting.
+    std::size_t length = 0;
+    while (length < static_cast<std::size_t>(text.max_chars) && value[length] != '\0') ++length;
+    std::memcpy(text.string, value, length);
+    text.string[length] = '\0';
 }
 
 // The host redraws a text when it differs from what it drew last; a
