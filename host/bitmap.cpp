@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "host/module.h"
+#include "host/host_error.h"
 
 namespace host {
 namespace {

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/module.h"  // HostError
+#include "host/host_error.h"
 
 namespace host {
 

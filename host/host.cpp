@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/host_services.h"
+#include "panel/host_services.h"
 
 // The executable-level clock table (host_services.cpp). Referenced here so
 // that an executable linking the host library always carries it.

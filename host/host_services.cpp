@@ -10,7 +10,7 @@
 
 #include "host/host.h"
 #include "host/keyboard.h"
-#include "platform/host_services.h"
+#include "panel/host_services.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/host_services.h"
+#include "panel/host_services.h"
 
 namespace host {
 

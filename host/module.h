@@ -4,20 +4,14 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "host/bitmap.h"
+#include "host/host_error.h"
 #include "panel/panel.h"
 
 namespace host {
-
-// Every error the host reports to its user: one line, with file and line
-// where there is one ("panel.cfg:12: ...").
-struct HostError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 class Module {
 public:

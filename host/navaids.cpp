@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/module.h"  // HostError
+#include "host/host_error.h"
 
 namespace host {
 

@@ -17,7 +17,7 @@
 #include <map>
 #include <sstream>
 
-#include "host/module.h"
+#include "host/host_error.h"
 
 namespace host {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/host_services.h"
+#include "panel/host_services.h"
 
 namespace platform {
 
@@ -30,6 +30,11 @@ int64_t performanceFrequency();
 void localTime(HostLocalTime* out);
 
 void sleepMs(uint32_t milliseconds);
+
+// The operating system's millisecond clock, whatever the host gives: for
+// pacing work by real time (how often to look for a missing library), never
+// for anything the simulation sees.
+uint32_t systemTickCountMs();
 
 // True and *seed set when the host gives a seed for the random sources.
 bool hostRandomSeed(uint32_t* seed);

@@ -1,6 +1,10 @@
 // The gauge keeps the outside sound library loaded while it is in use and
 // tells it to stop its sounds when the gauge is removed. The library may be
-// missing altogether; the gauge then works as usual.
+// missing altogether; the gauge then works as usual, and looks for it on
+// the disk again at most once a second of real time (a search costs more
+// than the rest of the panel's frame), so that a library put in place
+// later is still found within a second.
+#include "platform/clock.h"
 #include "platform/dynlib.h"
 #include "quadrax/quadrax.h"
 
@@ -16,17 +20,31 @@ platform::LibraryHandle soundLibrary = nullptr;
 // unload the library under them.
 bool soundLibraryLoadedHere = false;
 
+// When the last load found no library (system milliseconds), and whether
+// there was such a failure.
+constexpr uint32_t kLoadRetryMs = 1000;
+bool soundLoadFailed = false;
+uint32_t soundLoadFailedAt = 0;
+
 void loadSoundLibrary() {
     soundLibrary = platform::loadLibrary(SOUND_LIBRARY_NAME);
     soundLibraryLoadedHere = soundLibrary != nullptr;
+    soundLoadFailed = soundLibrary == nullptr;
+    if (soundLoadFailed) soundLoadFailedAt = platform::systemTickCountMs();
 }
 
-void findOrLoadSoundLibrary() {
+bool loadRetryDue() {
+    return !soundLoadFailed || platform::systemTickCountMs() - soundLoadFailedAt >= kLoadRetryMs;
+}
+
+// A library loaded by someone else is found at once, whenever it came; only
+// the search on the disk waits for its retry time unless told otherwise.
+void findOrLoadSoundLibrary(bool retryNow) {
     if (platform::LibraryHandle loaded = platform::findLoadedLibrary(SOUND_LIBRARY_NAME)) {
         soundLibrary = loaded;
         return;
     }
-    loadSoundLibrary();
+    if (retryNow || loadRetryDue()) loadSoundLibrary();
 }
 
 }  // namespace
@@ -35,10 +53,10 @@ void soundPreInitialise() {
     if (soundLibrary == nullptr) loadSoundLibrary();
 }
 
-void soundPreUpdate() { findOrLoadSoundLibrary(); }
+void soundPreUpdate() { findOrLoadSoundLibrary(false); }
 
 void soundPreKill() {
-    findOrLoadSoundLibrary();
+    findOrLoadSoundLibrary(true);
     if (soundLibrary == nullptr) return;
     using TerminateSoundsFn = void (*)();
     if (void* terminate = platform::librarySymbol(soundLibrary, TERMINATE_SOUNDS))

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "host/scenario/commands.h"
-#include "platform/host_services.h"
+#include "panel/host_services.h"
 
 namespace host::scenario {
 namespace {

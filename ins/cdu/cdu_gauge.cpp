@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ins/cdu/keyboard.h"
+#include "ins/cdu/cdu_records.h"
 #include "ins/cdu/keypad.h"
 #include "ins/frame/callback_guard.h"
 #include "ins/frame/gauge_table.h"
@@ -35,21 +36,10 @@ constexpr FLOAT64 kLit = 4.0;
 constexpr FLOAT64 kDark = -1.0;
 constexpr char kBullet[] = "\x95";
 
-// The unit a gauge shows; null for a header that names no unit, so that a
-// stray header does nothing rather than fault.
-UnitRecord* unitOf(const GaugeHeader* gauge) {
-    if (gauge == nullptr || gauge->user_data > static_cast<uintptr_t>(kUnitCount)) return nullptr;
-    return unitByNumber(static_cast<int32_t>(gauge->user_data));
-}
-
-UnitRecord* unitOf(const ElementHeader* element) { return element != nullptr ? unitOf(element->gauge) : nullptr; }
-
-// The CDU gauges follow each other in the gauge table, so a header's place
-// there is its slot of per-gauge state.
+// The per-gauge state of a CDU gauge; null for any other header.
 CduGaugeState* stateOf(const GaugeHeader* gauge) {
-    const GaugeHeader* first = &gaugeHeaders[kGaugeCdu1];
-    if (gauge < first || gauge >= first + kCduGaugeCount) return nullptr;
-    return &cduGaugeStates[gauge - first];
+    const int32_t slot = cduGaugeSlot(gauge);
+    return slot >= 0 ? &cduGaugeStates[slot] : nullptr;
 }
 
 // The display gate: without supply and power the CDU is dark.
@@ -108,7 +98,12 @@ TextElement* textOf(ElementHeader* element) { return reinterpret_cast<TextElemen
 void writeText(TextElement& text, const UnitRecord& unit, const char* value) {
     text.text_colour = displayColours[dimmer(unit)];
     if (text.string == nullptr || text.max_chars < 0) return;
-    std::snprintf(text.string, static_cast<size_t>(text.max_chars) + 1, "%s", value);
+    // A bounded copy: at most max_chars bytes and the terminator. Every dot
+    // and letter comes through here at every evaluation, so no formatting.
+    std::size_t length = 0;
+    while (length < static_cast<std::size_t>(text.max_chars) && value[length] != '\0') ++length;
+    std::memcpy(text.string, value, length);
+    text.string[length] = '\0';
 }
 
 // The host redraws a text when it differs from what it drew last; a

@@ -27,7 +27,7 @@ void setDisplayColours();
 extern int32_t cduConnectIndex;
 
 // Number of CDU gauges; slot s of the per-gauge state belongs to the gauge
-// at gauge-table index kGaugeCdu1 + s.
+// of record set s (cdu_records.h).
 constexpr int32_t kCduGaugeCount = 9;
 
 // The dots and letters beside the displays, in the order of their call

@@ -1,10 +1,8 @@
-// Typing digits into an entry buffer and reading a typed coordinate back as
-// degrees that the display shows exactly as typed.
+#include "ins/cdu/coordinate_entry.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-
-#include "ins/cdu/keypad.h"
 
 namespace ins {
 namespace {

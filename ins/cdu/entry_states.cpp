@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "ins/cdu/coordinate_entry.h"
 #include "ins/cdu/display_pages.h"
 #include "ins/cdu/keypad.h"
 #include "ins/nav/error_model.h"
@@ -40,8 +41,6 @@ constexpr int32_t kSignSouthWest = 2;
 constexpr int32_t kStatusInputPureInertial = 1;
 constexpr int32_t kStatusInputMix = 4;
 constexpr int32_t kStatusInputHoldStatus = 5;
-
-bool isDigit(int32_t key) { return key >= 0 && key <= 9; }
 
 // The keypad is laid out as a compass rose: 2 N, 8 S, 4 W, 6 E. The PC
 // keyboard's numeric pad has 8 at the top, so 8 is north there.
@@ -151,7 +150,7 @@ void latitudeKey(UnitRecord& unit, int32_t key, EntryKind kind, bool fromKeyboar
         buffer.sign = signOfKey(key, fromKeyboard);
         buffer.count = 0;
         setDisplaySign(unit.leftDisplay, buffer.sign);
-    } else if (isDigit(key)) {
+    } else if (isDigitKey(key)) {
         if (buffer.count != -1) shiftDigit(buffer, key, unit.leftDisplay);
     } else if (key == kKeyClear) {
         resetLatitudeBuffer(unit);
@@ -205,7 +204,7 @@ void longitudeKey(UnitRecord& unit, int32_t key, EntryKind kind, bool fromKeyboa
         buffer.sign = signOfKey(key, fromKeyboard);
         buffer.count = 0;
         setDisplaySign(unit.rightDisplay, buffer.sign);
-    } else if (isDigit(key)) {
+    } else if (isDigitKey(key)) {
         if (buffer.count != -1) shiftDigit(buffer, key, unit.rightDisplay);
     } else if (key == kKeyClear) {
         if (kind != kKindWaypointOrStation) resetLatitudeBuffer(unit);
@@ -248,7 +247,7 @@ void elevationKey(UnitRecord& unit, int32_t key) {
     if (buffer.count == -1) {
         // The 2 that opened the entry.
         buffer.count = 0;
-    } else if (isDigit(key)) {
+    } else if (isDigitKey(key)) {
         shiftDigit(buffer, key, unit.leftDisplay);
     } else if (key == kKeyClear) {
         resetBuffer(buffer, "0", kElevationDigits);
@@ -272,7 +271,7 @@ void takeEditedLeg(UnitRecord& unit) {
 
 void waypointChangeKey(UnitRecord& unit, int32_t key) {
     FromToRecord& edit = unit.fromToEdit;
-    if (isDigit(key)) {
+    if (isDigitKey(key)) {
         // Digits alternate FROM, TO, FROM, ...
         if (edit.editToggle == 0)
             edit.fromWaypoint = key;
@@ -319,7 +318,7 @@ void statusInsert(UnitRecord& unit) {
 }
 
 void statusInputKey(UnitRecord& unit, int32_t key) {
-    if (isDigit(key)) {
+    if (isDigitKey(key)) {
         shiftDigit(unit.rightEntry, key, unit.rightDisplay);
     } else if (key == kKeyClear) {
         resetLongitudeBuffer(unit);
@@ -340,7 +339,89 @@ void stationChangeKey(UnitRecord& unit, int32_t key) {
     }
 }
 
+// --- Choosing the entry a key starts ----------------------------------------
+
+bool isLatitudeSignKey(int32_t key) { return key == 2 || key == 8; }
+bool isLongitudeSignKey(int32_t key) { return key == 4 || key == 6; }
+
+// STANDBY, ALIGN or NAV on the knob: the unit accepts a position or a
+// waypoint. ALIGN or NAV: it accepts a DME station.
+bool knobStandbyToNav(const UnitRecord& unit) {
+    return unit.knobPosition >= kModeStandby && unit.knobPosition <= kModeNav;
+}
+bool knobAlignOrNav(const UnitRecord& unit) {
+    return unit.knobPosition == kModeAlign || unit.knobPosition == kModeNav;
+}
+
+int32_t positionEntryState(const UnitRecord& unit, int32_t key) {
+    if (!isLatitudeSignKey(key)) return kEntryNone;
+    if (unit.holdOn == 0) {
+        if (knobStandbyToNav(unit) && unit.onGround != 0) return kEntryPositionLatitude;
+        return kEntryNone;
+    }
+    return unit.mode == kModeNav ? kEntryHoldLatitude : kEntryNone;
+}
+
+int32_t waypointEntryState(const UnitRecord& unit, int32_t key) {
+    if (unit.dmeMode != 0) {
+        if (!knobAlignOrNav(unit)) return kEntryNone;
+        if (unit.dmeElevationArmed != 0) return key == 2 ? kEntryStationElevation : kEntryNone;
+        if (isLatitudeSignKey(key)) return kEntryStationLatitude;
+        return isLongitudeSignKey(key) ? kEntryStationLongitude : kEntryNone;
+    }
+    // Waypoint 0 is the present position; it is never typed.
+    if (!knobStandbyToNav(unit) || unit.holdOn != 0 || unit.waypointSelector == 0) return kEntryNone;
+    if (isLatitudeSignKey(key)) return kEntryWaypointLatitude;
+    return isLongitudeSignKey(key) ? kEntryWaypointLongitude : kEntryNone;
+}
+
+// WPT CHG edits a copy of the FROM-TO record; in DME mode its TO digit is
+// the station being changed.
+int32_t startLegOrStationChange(UnitRecord& unit) {
+    unit.fromTo.editToggle = 0;
+    unit.fromToEdit = unit.fromTo;
+    // Nothing moves the copy's blink phase: a copy taken while the display
+    // was blinking dark would hide what is typed for the whole entry.
+    unit.fromToEdit.blinkOn = 0;
+    unit.wptChgLamp = 1;
+    if (unit.dmeMode == 0) return kEntryWaypointChange;
+    unit.fromToEdit.toWaypoint = unit.activeStation;
+    return kEntryStationChange;
+}
+
+int32_t chooseEntry(UnitRecord& unit, int32_t key) {
+    if (key == kKeyWptChg) return startLegOrStationChange(unit);
+    switch (unit.dataSelector) {
+    case kDataSelectorPosition:
+        return positionEntryState(unit, key);
+    case kDataSelectorWaypoint:
+        return waypointEntryState(unit, key);
+    case kDataSelectorStatus:
+        if (unit.mode != kModeNav || !isDigitKey(key)) return kEntryNone;
+        std::memcpy(unit.rightEntry.text, "000000", 7);
+        return kEntryStatusInput;
+    default:
+        return kEntryNone;
+    }
+}
+
 }  // namespace
+
+void startEntry(UnitRecord& unit, int32_t key) {
+    const int32_t state = chooseEntry(unit, key);
+    if (state == kEntryNone) return;
+    unit.entryState = state;
+    unit.insertLamp = 1;
+    // The INPUT page's setup prepares the buffer and display of the state.
+    if (state != kEntryWaypointChange && state != kEntryStationChange) selectPageWithHold(unit, kPageInput);
+}
+
+void endEntry(UnitRecord& unit) {
+    if (unit.entryState == kEntryWaypointChange || unit.entryState == kEntryStationChange) unit.wptChgLamp = 0;
+    unit.entryState = kEntryNone;
+    unit.insertLamp = 0;
+    selectPage(unit, kPageOfDataSelector);
+}
 
 void handleEntryKey(UnitRecord& unit, int32_t key, bool fromKeyboard) {
     switch (unit.entryState) {

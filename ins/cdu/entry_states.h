@@ -1,4 +1,6 @@
-// The handlers of the keypad entry states, behind the dispatcher.
+// The keypad entry states, the whole of an entry's life: the entry a key
+// starts, the handler of each state for the keys that follow, and the end
+// (inserted, cleared or cancelled).
 #pragma once
 
 #include <cstdint>
@@ -7,8 +9,17 @@
 
 namespace ins {
 
+// Starts the entry the key opens, given the data selector, the knob, HOLD
+// and DME mode (WPT CHG opens a leg or station change); nothing when the key
+// opens none.
+void startEntry(UnitRecord& unit, int32_t key);
+
 // Hands a key to the handler of the unit's entryState (not 0). A key no
 // handler accepts is ignored.
 void handleEntryKey(UnitRecord& unit, int32_t key, bool fromKeyboard);
+
+// Ends the entry in progress (inserted, cleared or cancelled) and brings
+// back the page of the data selector.
+void endEntry(UnitRecord& unit);
 
 }  // namespace ins

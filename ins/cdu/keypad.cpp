@@ -1,6 +1,6 @@
-// The CDU keys: the dispatcher, the start of an entry, the command keys, the
-// selectors and switches, and the digit latches. The handlers of the entry
-// states live in entry_states.cpp.
+// The CDU keys: the dispatcher, the command keys, the selectors and
+// switches, and the digit latches. Starting, running and ending an entry is
+// the entry states' business (entry_states.cpp).
 #include "ins/cdu/keypad.h"
 
 #include <cstring>
@@ -14,80 +14,6 @@ namespace {
 
 constexpr int32_t kDimmerBrightest = 4;
 constexpr int32_t kSelectorLast = kDataSelectorStatus;
-
-bool isDigit(int32_t key) { return key >= 0 && key <= 9; }
-bool isLatitudeSignKey(int32_t key) { return key == 2 || key == 8; }
-bool isLongitudeSignKey(int32_t key) { return key == 4 || key == 6; }
-
-// STANDBY, ALIGN or NAV on the knob: the unit accepts a position or a
-// waypoint. ALIGN or NAV: it accepts a DME station.
-bool knobStandbyToNav(const UnitRecord& unit) {
-    return unit.knobPosition >= kModeStandby && unit.knobPosition <= kModeNav;
-}
-bool knobAlignOrNav(const UnitRecord& unit) {
-    return unit.knobPosition == kModeAlign || unit.knobPosition == kModeNav;
-}
-
-int32_t positionEntryState(const UnitRecord& unit, int32_t key) {
-    if (!isLatitudeSignKey(key)) return kEntryNone;
-    if (unit.holdOn == 0) {
-        if (knobStandbyToNav(unit) && unit.onGround != 0) return kEntryPositionLatitude;
-        return kEntryNone;
-    }
-    return unit.mode == kModeNav ? kEntryHoldLatitude : kEntryNone;
-}
-
-int32_t waypointEntryState(const UnitRecord& unit, int32_t key) {
-    if (unit.dmeMode != 0) {
-        if (!knobAlignOrNav(unit)) return kEntryNone;
-        if (unit.dmeElevationArmed != 0) return key == 2 ? kEntryStationElevation : kEntryNone;
-        if (isLatitudeSignKey(key)) return kEntryStationLatitude;
-        return isLongitudeSignKey(key) ? kEntryStationLongitude : kEntryNone;
-    }
-    // Waypoint 0 is the present position; it is never typed.
-    if (!knobStandbyToNav(unit) || unit.holdOn != 0 || unit.waypointSelector == 0) return kEntryNone;
-    if (isLatitudeSignKey(key)) return kEntryWaypointLatitude;
-    return isLongitudeSignKey(key) ? kEntryWaypointLongitude : kEntryNone;
-}
-
-// WPT CHG edits a copy of the FROM-TO record; in DME mode its TO digit is
-// the station being changed.
-int32_t startLegOrStationChange(UnitRecord& unit) {
-    unit.fromTo.editToggle = 0;
-    unit.fromToEdit = unit.fromTo;
-    // Nothing moves the copy's blink phase: a copy taken while the display
-    // was blinking dark would hide what is typed for the whole entry.
-    unit.fromToEdit.blinkOn = 0;
-    unit.wptChgLamp = 1;
-    if (unit.dmeMode == 0) return kEntryWaypointChange;
-    unit.fromToEdit.toWaypoint = unit.activeStation;
-    return kEntryStationChange;
-}
-
-int32_t chooseEntry(UnitRecord& unit, int32_t key) {
-    if (key == kKeyWptChg) return startLegOrStationChange(unit);
-    switch (unit.dataSelector) {
-    case kDataSelectorPosition:
-        return positionEntryState(unit, key);
-    case kDataSelectorWaypoint:
-        return waypointEntryState(unit, key);
-    case kDataSelectorStatus:
-        if (unit.mode != kModeNav || !isDigit(key)) return kEntryNone;
-        std::memcpy(unit.rightEntry.text, "000000", 7);
-        return kEntryStatusInput;
-    default:
-        return kEntryNone;
-    }
-}
-
-void startEntry(UnitRecord& unit, int32_t key) {
-    const int32_t state = chooseEntry(unit, key);
-    if (state == kEntryNone) return;
-    unit.entryState = state;
-    unit.insertLamp = 1;
-    // The INPUT page's setup prepares the buffer and display of the state.
-    if (state != kEntryWaypointChange && state != kEntryStationChange) selectPageWithHold(unit, kPageInput);
-}
 
 void pressHold(UnitRecord& unit) {
     if (unit.holdOn != 0 && unit.holdUpdatePending != 0) {
@@ -199,7 +125,7 @@ void releaseTest(UnitRecord& unit) {
 }
 
 void latchDigit(UnitRecord& unit, int32_t digit) {
-    if (!isDigit(digit)) return;
+    if (!isDigitKey(digit)) return;
     unit.digitLatch[digit] = unit.digitLatch[digit] != 0 ? 0 : 1;
     int32_t latched = 0;
     for (uint8_t latch : unit.digitLatch) latched += latch != 0 ? 1 : 0;
@@ -216,13 +142,6 @@ void latchDigit(UnitRecord& unit, int32_t digit) {
 }
 
 void clearDigitLatches(UnitRecord& unit) { std::memset(unit.digitLatch, 0, sizeof unit.digitLatch); }
-
-void endEntry(UnitRecord& unit) {
-    if (unit.entryState == kEntryWaypointChange || unit.entryState == kEntryStationChange) unit.wptChgLamp = 0;
-    unit.entryState = kEntryNone;
-    unit.insertLamp = 0;
-    selectPage(unit, kPageOfDataSelector);
-}
 
 void refreshHeldPositions(UnitRecord& unit) {
     if (unit.holdOn != 0) {

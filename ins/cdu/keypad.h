@@ -24,6 +24,9 @@ enum KeyCode : int32_t {
     kKeyBroadcastHold = 34,  // HOLD set for every unit by one right click
 };
 
+// Keys 0..9 are the digit keys.
+inline bool isDigitKey(int32_t key) { return key >= 0 && key <= 9; }
+
 // The dispatcher of every key: the CDU mouse areas call it with fromKeyboard
 // 0, the PC keyboard with 1 (its numeric pad has 8 at the top, so 2 and 8
 // mean south and north there), the unit step with key 34 and 0.
@@ -53,21 +56,7 @@ void latchDigit(UnitRecord& unit, int32_t digit);
 // selector does this first.
 void clearDigitLatches(UnitRecord& unit);
 
-// Ends the entry in progress (inserted, cleared or cancelled) and brings
-// back the page of the data selector.
-void endEntry(UnitRecord& unit);
-
 // Freezes the positions HOLD shows (or clears them when HOLD is off).
 void refreshHeldPositions(UnitRecord& unit);
-
-// Shifts one typed digit into the buffer's fixed-width window and shows the
-// window on the display. Digits beyond the buffer's size are ignored.
-void shiftDigit(EntryBuffer& buffer, int32_t digit, DisplayField& display);
-
-// A typed DDMMt (limit 90) or DDDMMt (limit 180) as degrees. Minutes 60..99
-// roll over into the next degree. The result is the smallest value, in steps
-// of 0.0001 degree from the exact one, that the truncating display shows
-// again as the digits typed. False when the value is beyond the limit.
-bool parseCoordinate(int32_t limit, const char* text, double& degrees);
 
 }  // namespace ins

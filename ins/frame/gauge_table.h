@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "ins/unit/unit_record.h"
 #include "panel/panel.h"
 
 namespace ins {
@@ -25,6 +26,18 @@ enum GaugeIndex : int32_t {
 // The headers themselves. The host writes an instance's parameter string into
 // its header before pre-install, so they are not const.
 extern GaugeHeader gaugeHeaders[kGaugeCount];
+
+// The unit an MSU or CDU gauge shows, by the number in its header's
+// user_data; null for a header that names no unit, so that a stray header
+// does nothing rather than fault.
+inline UnitRecord* unitOf(const GaugeHeader* gauge) {
+    if (gauge == nullptr || gauge->user_data > static_cast<uintptr_t>(kUnitCount)) return nullptr;
+    return unitByNumber(static_cast<int32_t>(gauge->user_data));
+}
+
+inline UnitRecord* unitOf(const ElementHeader* element) {
+    return element != nullptr ? unitOf(element->gauge) : nullptr;
+}
 
 // The module-init and module-deinit routines of the Linkage; there is nothing
 // for them to do.

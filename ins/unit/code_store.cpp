@@ -4,6 +4,7 @@
 
 #include "ins/cdu/display_pages.h"
 #include "ins/cdu/keypad.h"
+#include "ins/nav/error_model.h"
 #include "ins/shared/shared_block.h"
 
 namespace ins {
@@ -178,8 +179,10 @@ void clearInactiveCodes(UnitRecord& unit) {
         entry->count = kept;
         entry->shownSlot = -1;
     }
-    // Restarting the status integrator's time during alignment joins here
-    // with the error model.
+    // During alignment the codes held the status still: it goes on from
+    // now, not from when they came.
+    if (unit.scenario >= kScenarioAlign9 && unit.scenario <= kScenarioAlign50 && unit.navigating == 0)
+        unit.statusStepTime = unit.simSeconds;
 
     if (entry && entry->count > 0) return;
     unit.codeGroupShown = 0;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ins/cdu/display_pages.h"
+#include "ins/cdu/entry_states.h"
 #include "ins/cdu/keyboard.h"
 #include "ins/cdu/keypad.h"
 #include "ins/common/rounding.h"

@@ -1,6 +1,7 @@
 #include "ins/unit/msu_gauge.h"
 
 #include "ins/frame/callback_guard.h"
+#include "ins/frame/gauge_table.h"
 #include "ins/frame/module_state.h"
 #include "ins/shared/shared_block.h"
 #include "ins/unit/alignment.h"
@@ -13,15 +14,6 @@ namespace ins {
 int32_t msuConnectCount = 0;
 
 namespace {
-
-// The unit a gauge shows; null for a header that names no unit, so that a
-// stray header does nothing rather than fault.
-UnitRecord* unitOf(const GaugeHeader* gauge) {
-    if (gauge == nullptr || gauge->user_data > static_cast<uintptr_t>(kUnitCount)) return nullptr;
-    return unitByNumber(static_cast<int32_t>(gauge->user_data));
-}
-
-UnitRecord* unitOf(const ElementHeader* element) { return element != nullptr ? unitOf(element->gauge) : nullptr; }
 
 constexpr FLOAT64 kLampLit = 0.0;
 

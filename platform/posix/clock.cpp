@@ -1,11 +1,11 @@
-#include "platform/clock.h"
-
 #include <dlfcn.h>
 #include <time.h>
 
 #include <cerrno>
 
-namespace platform {
+#include "platform/clock_os.h"
+
+namespace platform::osclock {
 namespace {
 
 int64_t monotonicNanoseconds() {
@@ -14,48 +14,15 @@ int64_t monotonicNanoseconds() {
     return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
 }
 
-}  // namespace
+int64_t wallClockSeconds() { return static_cast<int64_t>(time(nullptr)); }
 
-const HostServices* hostServices() {
-    // The host program exports the table from its executable; dlsym on the
-    // global scope finds it there and nowhere else that matters.
-    static const HostServices* const services = [] {
-        auto* found = static_cast<const HostServices*>(dlsym(RTLD_DEFAULT, HOST_SERVICES_SYMBOL));
-        return found != nullptr && found->version >= HOST_SERVICES_FIRST_VERSION ? found : nullptr;
-    }();
-    return services;
-}
+uint32_t tickCountMs() { return static_cast<uint32_t>(monotonicNanoseconds() / 1000000); }
 
-int64_t wallClockSeconds() {
-    const HostServices* host = hostServices();
-    if (host != nullptr && host->wall_clock_seconds != nullptr) return host->wall_clock_seconds();
-    return static_cast<int64_t>(time(nullptr));
-}
+int64_t performanceCounter() { return monotonicNanoseconds(); }
 
-uint32_t tickCountMs() {
-    const HostServices* host = hostServices();
-    if (host != nullptr && host->tick_count_ms != nullptr) return host->tick_count_ms();
-    return static_cast<uint32_t>(monotonicNanoseconds() / 1000000);
-}
-
-int64_t performanceCounter() {
-    const HostServices* host = hostServices();
-    if (host != nullptr && host->performance_counter != nullptr) return host->performance_counter();
-    return monotonicNanoseconds();
-}
-
-int64_t performanceFrequency() {
-    const HostServices* host = hostServices();
-    if (host != nullptr && host->performance_frequency != nullptr) return host->performance_frequency();
-    return 1000000000;
-}
+int64_t performanceFrequency() { return 1000000000; }
 
 void localTime(HostLocalTime* out) {
-    const HostServices* host = hostServices();
-    if (host != nullptr && host->local_time != nullptr) {
-        host->local_time(out);
-        return;
-    }
     timespec now = {};
     clock_gettime(CLOCK_REALTIME, &now);
     tm local = {};
@@ -70,19 +37,20 @@ void localTime(HostLocalTime* out) {
 }
 
 void sleepMs(uint32_t milliseconds) {
-    const HostServices* host = hostServices();
-    if (host != nullptr && host->sleep_ms != nullptr) {
-        host->sleep_ms(milliseconds);
-        return;
-    }
     timespec wait = {static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000};
     while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
     }
 }
 
-bool hostRandomSeed(uint32_t* seed) {
-    const HostServices* host = hostServices();
-    return host != nullptr && host->random_seed != nullptr && host->random_seed(seed) != 0;
+}  // namespace
+
+const HostServices* findHostServices() {
+    // The host program exports the table from its executable; dlsym on the
+    // global scope finds it there and nowhere else that matters.
+    return static_cast<const HostServices*>(dlsym(RTLD_DEFAULT, HOST_SERVICES_SYMBOL));
 }
 
-}  // namespace platform
+constinit const HostServices systemServices = systemTable(wallClockSeconds, tickCountMs, performanceCounter,
+                                                          performanceFrequency, localTime, sleepMs);
+
+}  // namespace platform::osclock

@@ -113,7 +113,9 @@ void onSignal(int signal, siginfo_t* info, void* context) {
 }
 
 void installHandlers() {
-    if (handlersInstalled.exchange(true)) return;
+    // A plain load first: the exchange is for the first guarded call only,
+    // not for every one.
+    if (handlersInstalled.load(std::memory_order_acquire) || handlersInstalled.exchange(true)) return;
     struct sigaction action = {};
     action.sa_sigaction = onSignal;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "host/host.h"
-#include "platform/host_services.h"
+#include "panel/host_services.h"
 #include "tests/fixtures/testgauge.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "ins/cdu/coordinate_entry.h"
 #include "ins/cdu/display_pages.h"
 #include "ins/cdu/position_format.h"
 #include "ins/unit/code_store.h"

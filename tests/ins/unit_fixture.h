@@ -23,8 +23,8 @@
 #include "ins/unit/mode_selector.h"
 #include "ins/unit/power.h"
 #include "ins/unit/unit_record.h"
+#include "panel/host_services.h"
 #include "platform/clock.h"
-#include "platform/host_services.h"
 #include "platform/shared_memory.h"
 
 namespace ins::fake {
