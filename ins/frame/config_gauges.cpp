@@ -1,6 +1,7 @@
 #include "ins/frame/config_gauges.h"
 
 #include "ins/frame/module_state.h"
+#include "ins/shared/shared_block.h"
 #include "ins/unit/mode_selector.h"
 #include "ins/unit/unit_record.h"
 
@@ -28,9 +29,11 @@ FLOAT64 updateIndicator(ElementHeader*) {
     return unit != nullptr && (unit->activeStation != 0 || unit->lampTest != 0) ? 1.0 : 0.0;
 }
 
+// Every change the gauge makes is published for the programs beside the
+// simulator.
 void setBatteryParallel(int32_t on) {
     batteryParallel = on;
-    // Publishing the flag to the shared-memory block joins here.
+    publishBatteryParallel(on);
 }
 
 }  // namespace

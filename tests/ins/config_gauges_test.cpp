@@ -12,6 +12,8 @@
 #include "ins/frame/gauge_table.h"
 #include "ins/frame/module_state.h"
 #include "ins/frame/panel_icons.h"
+#include "ins/shared/shared_block.h"
+#include "platform/shared_memory.h"
 #include "unit_fixture.h"
 
 namespace ins {
@@ -267,6 +269,34 @@ TEST_F(ConfigGaugeTest, AFlagSetFromOutsideIsTurnedOffEvenUnderTheGuard) {
     click(kGaugeBatParallel, kSwitch[0], kSwitch[1]);
     EXPECT_EQ(batteryParallel, 0);
     EXPECT_EQ(batteryParallelGuard, 0);
+}
+
+// The flag as another program reads it: the byte of unit 3's area.
+TEST_F(ConfigGaugeTest, EveryChangeOfTheFlagIsPublished) {
+    platform::unlinkSharedMemory(fake::sharedBlockName());
+    openSharedBlock();
+    ASSERT_TRUE(sharedBlockOpen());
+    platform::SharedMemory watcher;
+    ASSERT_TRUE(platform::openSharedMemory(fake::sharedBlockName(), kSharedBlockSize,
+                                           platform::SharedMemoryOpen::OpenExisting, &watcher));
+    const auto published = [&] {
+        return static_cast<const uint8_t*>(watcher.view)[kUnitAreaSize * 2 + kAreaBatteryParallelOn];
+    };
+    click(kGaugeBatParallel, kGuard[0], kGuard[1]);
+    click(kGaugeBatParallel, kSwitch[0], kSwitch[1]);
+    EXPECT_EQ(published(), 1);
+    click(kGaugeBatParallel, kSwitch[0], kSwitch[1]);
+    EXPECT_EQ(published(), 0);
+    click(kGaugeBatParallel, kSwitch[0], kSwitch[1]);
+    ASSERT_EQ(published(), 1);
+    // Closing the guard turns it off, and says so.
+    click(kGaugeBatParallel, kGuard[0], kGuard[1]);
+    EXPECT_EQ(published(), 0);
+    for (int32_t unit = 1; unit <= 2; ++unit)
+        EXPECT_EQ(static_cast<const uint8_t*>(watcher.view)[kUnitAreaSize * (unit - 1) + kAreaBatteryParallelOn], 0);
+    platform::closeSharedMemory(&watcher);
+    resetSharedBlock();
+    platform::unlinkSharedMemory(fake::sharedBlockName());
 }
 
 // --- panel icons
