@@ -222,7 +222,14 @@ namespace {
 
 // The mix in the unit step: after unit 3's step, unless unit 1 or unit 2
 // has a station in use.
-class MixInTheUnitStep : public fake::UnitFixture {};
+class MixInTheUnitStep : public fake::UnitFixture {
+protected:
+    // Leaves the records as at load for later tests in the same process.
+    void TearDown() override {
+        UnitFixture::TearDown();
+        resetModuleState();
+    }
+};
 
 TEST_F(MixInTheUnitStep, RunsAfterUnitThreeUnlessUnitOneOrTwoUpdates) {
     for (int32_t n = 1; n <= 3; ++n) alignToNav(unit(n));
