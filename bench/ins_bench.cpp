@@ -12,11 +12,14 @@
 
 #include "ins/frame/module_state.h"
 #include "ins/frame/scheduler.h"
+#include "ins/nav/error_model.h"
 #include "ins/nav/flight_data.h"
 #include "ins/nav/geodesy.h"
 #include "ins/nav/leg_guidance.h"
+#include "ins/radio/triple_mix.h"
 #include "ins/unit/alignment.h"
 #include "ins/unit/mode_selector.h"
+#include "ins/unit/msu_gauge.h"
 #include "ins/unit/unit_record.h"
 #include "ins/unit/unit_step.h"
 #include "bench/allocation_counter.h"
@@ -72,6 +75,8 @@ void bringUnitsToNav() {
     if (done) return;
     done = true;
     setUpHost();
+    // Three MSUs on the panel: the units mix their positions.
+    msuConnectCount = 3;
     for (UnitRecord& unit : units) {
         unit.msuConnected = 1;
         unit.batteryVoltage = 28.0;
@@ -117,6 +122,38 @@ void BM_UnitStepInNav(benchmark::State& state) {
     if (allocated != 0) state.SkipWithError("a unit step allocated on the heap");
 }
 BENCHMARK(BM_UnitStepInNav);
+
+// Unit 3's step is followed by the triple mix of the three positions.
+void BM_UnitThreeStepWithTripleMix(benchmark::State& state) {
+    bringUnitsToNav();
+    for (const UnitRecord& unit : units) {
+        if (unit.scenario != kScenarioTripleMix) {
+            state.SkipWithError("the units do not mix");
+            return;
+        }
+    }
+    const long before = bench::allocationCount();
+    for (auto _ : state) {
+        nextSecond();
+        unitStep(units[2]);
+    }
+    const long allocated = bench::allocationCount() - before;
+    state.counters["allocations"] = static_cast<double>(allocated);
+    if (allocated != 0) state.SkipWithError("a unit step allocated on the heap");
+}
+BENCHMARK(BM_UnitThreeStepWithTripleMix);
+
+// The mixed position alone, for three positions a few miles apart.
+void BM_TripleMixPosition(benchmark::State& state) {
+    GeoPoint p1 = {50.0, -30.0};
+    const GeoPoint p2 = {50.02, -29.97};
+    const GeoPoint p3 = {49.98, -29.99};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(p1);
+        benchmark::DoNotOptimize(tripleMixPosition(p1, p2, p3));
+    }
+}
+BENCHMARK(BM_TripleMixPosition);
 
 void BM_SchedulerTickThreeUnits(benchmark::State& state) {
     bringUnitsToNav();

@@ -39,9 +39,19 @@ double sideRadians(GeoPoint a, GeoPoint b) {
     return side > kPi ? kTwoPi - side : side;
 }
 
-// An angle of the triangle from its three sides (the corner opposite `a`).
-bool cornerAngle(double a, double b, double c, double& angle) {
-    if (!checkedAcos((std::cos(a) - std::cos(b) * std::cos(c)) / (std::sin(b) * std::sin(c)), angle)) return false;
+// A side of the triangle with its sine and cosine, each taken once.
+struct Side {
+    double sine, cosine;
+};
+
+Side sideOf(GeoPoint a, GeoPoint b) {
+    const double side = sideRadians(a, b);
+    return {std::sin(side), std::cos(side)};
+}
+
+// The angle of the triangle opposite side a, from its three sides.
+bool cornerAngle(Side a, Side b, Side c, double& angle) {
+    if (!checkedAcos((a.cosine - b.cosine * c.cosine) / (b.sine * c.sine), angle)) return false;
     if (angle >= kPi) angle -= kPi;
     return true;
 }
@@ -68,29 +78,32 @@ double bisectorBearing(GeoPoint p1, GeoPoint p2, GeoPoint p3) {
 }
 
 bool mixInto(GeoPoint p1, GeoPoint p2, GeoPoint p3, GeoPoint& mixed) {
-    const double a = sideRadians(p2, p3);
-    const double b = sideRadians(p1, p3);
-    const double c = sideRadians(p1, p2);
+    const Side a = sideOf(p2, p3);
+    const Side b = sideOf(p1, p3);
+    const Side c = sideOf(p1, p2);
     double angleAt1 = 0.0;
     double angleAt2 = 0.0;
     if (!cornerAngle(a, b, c, angleAt1) || !cornerAngle(b, c, a, angleAt2)) return false;
-    const double half1 = angleAt1 / 2.0;
-    const double half2 = angleAt2 / 2.0;
+    const double sinHalf1 = std::sin(angleAt1 / 2.0);
+    const double cosHalf1 = std::cos(angleAt1 / 2.0);
+    const double sinHalf2 = std::sin(angleAt2 / 2.0);
+    const double cosHalf2 = std::cos(angleAt2 / 2.0);
     // The angle at the centre in the triangle p1, p2, centre.
     double atCentre = 0.0;
-    if (!checkedAcos(std::cos(c) * std::sin(half1) * std::sin(half2) - std::cos(half1) * std::cos(half2), atCentre))
-        return false;
-    const double t = std::atan2(std::sin(half1) * std::sin(half2) * std::sin(c),
-                                std::cos(atCentre) * std::cos(half1) + std::cos(half2));
+    if (!checkedAcos(c.cosine * sinHalf1 * sinHalf2 - cosHalf1 * cosHalf2, atCentre)) return false;
+    // The distance from p1 to the centre, radians.
+    const double t = std::atan2(sinHalf1 * sinHalf2 * c.sine, std::cos(atCentre) * cosHalf1 + cosHalf2);
     const double w = bisectorBearing(p1, p2, p3) * kDegreesToRadians;
     const double lat1 = p1.latitude * kDegreesToRadians;
     const double lon1 = p1.longitude * kDegreesToRadians;
+    const double sinT = std::sin(t);
     double lat = 0.0;
-    if (!checkedAsin(std::sin(lat1) * std::cos(t) + std::cos(lat1) * std::sin(t) * std::cos(w), lat)) return false;
+    if (!checkedAsin(std::sin(lat1) * std::cos(t) + std::cos(lat1) * sinT * std::cos(w), lat)) return false;
     double lon = lon1;
-    if (std::cos(lat) != 0.0) {
+    const double cosLat = std::cos(lat);
+    if (cosLat != 0.0) {
         double turn = 0.0;
-        if (!checkedAsin(std::sin(w) * std::sin(t) / std::cos(lat), turn)) return false;
+        if (!checkedAsin(std::sin(w) * sinT / cosLat, turn)) return false;
         lon = std::fmod(turn + lon1 + kPi, kTwoPi) - kPi;
     }
     mixed = {lat * kRadiansToDegrees, lon * kRadiansToDegrees};

@@ -11,6 +11,7 @@
 #include "ins/nav/error_model.h"
 #include "ins/nav/geodesy.h"
 #include "ins/unit/msu_gauge.h"
+#include "unit_fixture.h"
 
 namespace ins {
 namespace {
@@ -211,6 +212,58 @@ TEST_F(TripleMix, UnitsOneAndTwoAtOnePositionMixOntoUnitOne) {
     EXPECT_EQ(units[2].mixedPosition.latitude, units[0].inertialPosition.latitude);
     EXPECT_EQ(units[2].mixedPosition.longitude, units[0].inertialPosition.longitude);
     EXPECT_EQ(units[0].positionCorrection[0], 0.0);
+}
+
+}  // namespace
+}  // namespace ins
+
+namespace ins {
+namespace {
+
+// The mix in the unit step: after unit 3's step, unless unit 1 or unit 2
+// has a station in use.
+class MixInTheUnitStep : public fake::UnitFixture {
+protected:
+    // Leaves the records as at load for later tests in the same process.
+    void TearDown() override {
+        UnitFixture::TearDown();
+        resetModuleState();
+    }
+};
+
+TEST_F(MixInTheUnitStep, RunsAfterUnitThreeUnlessUnitOneOrTwoUpdates) {
+    for (int32_t n = 1; n <= 3; ++n) alignToNav(unit(n));
+    msuConnectCount = 3;
+    // The alignment ends in NAV (status 0), and each unit takes the mix.
+    const auto allMixing = [&] {
+        for (int32_t n = 1; n <= 3; ++n)
+            if (unit(n).scenario != kScenarioTripleMix) return false;
+        return true;
+    };
+    ASSERT_NE(runUntil(allMixing, 400), -1);
+    const GeoPoint mixed =
+        tripleMixPosition(unit(1).inertialPosition, unit(2).inertialPosition, unit(3).inertialPosition);
+    EXPECT_EQ(unit(2).mixedPosition.latitude, mixed.latitude);
+    EXPECT_EQ(unit(2).mixedPosition.longitude, mixed.longitude);
+
+    // Unit 1 updates from a station 30 nm east whose reading agrees.
+    UnitRecord& u1 = unit(1);
+    u1.dmeStations[2] = {truePosition().latitude, truePosition().longitude + 0.75};
+    u1.dmeStationEntered[2] = 1;
+    u1.activeStation = 2;
+    fake::hostValues[TOKEN_DME1_DISTANCE] = greatCircleDistance(u1.presentPosition, u1.dmeStations[2]);
+    const GeoPoint kept = u1.mixedPosition;
+    setPosition(48.01, 11.0);
+    fake::hostValues[TOKEN_DME1_DISTANCE] = greatCircleDistance(truePosition(), u1.dmeStations[2]);
+    runSecond();
+    EXPECT_EQ(u1.activeStation, 2);
+    EXPECT_EQ(u1.mixedPosition.latitude, kept.latitude) << "no mix while unit 1 updates";
+    EXPECT_EQ(unit(3).scenario, kScenarioUnit3DmeWait);
+
+    u1.activeStation = 0;
+    u1.dmeStationEntered[2] = 0;
+    runSeconds(2);
+    EXPECT_NE(u1.mixedPosition.latitude, kept.latitude) << "the mix runs again";
 }
 
 }  // namespace
