@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <sstream>
 
 #include "host/flight_model.h"  // speedOfSoundKnots
 
@@ -191,6 +192,65 @@ std::vector<std::string> Aircraft::names() {
 void Aircraft::dropOverride(const std::string& name) {
     const Quantity* q = findQuantity(name);
     if (q != nullptr && q->set) overrides_.erase(q->token);
+}
+
+namespace {
+
+struct SettableRange {
+    const char* name;
+    double lo, hi;
+    const char* unit;
+};
+
+// As the commands take them: `climb` the altitude, `wind` the wind, `taxi`
+// and the speed commands the speeds, `engines` the count, `brake` the
+// parking brake, and the temperature as ISA at those altitudes within the
+// 60 degrees of deviation the model takes.
+constexpr SettableRange kSettable[] = {
+    {"latitude", -90, 90, "degrees"},
+    {"longitude", -180, 180, "degrees"},
+    {"altitude", -1500, 60000, "feet"},
+    {"heading", 0, 360, "degrees"},
+    {"groundspeed", 0, 1500, "knots"},
+    {"mach", 0, 2.5, ""},
+    {"tas", 0, 1500, "knots"},
+    {"oat", -116.5, 78, "degrees C"},
+    {"windfrom", 0, 360, "degrees"},
+    {"windspeed", 0, 400, "knots"},
+    {"magvar", -180, 180, "degrees"},
+    {"onground", 0, 1, ""},
+    {"apheading", -2147483648.0, 2147483647.0, "degrees"},
+    {"dme1", -1, 10800, "nautical miles"},
+    {"dme2", -1, 10800, "nautical miles"},
+    {"engines", 0, 64, ""},
+    {"parkingbrake", 0, 32767, ""},
+    {"sidescale", -1, 1, ""},
+    {"engine1", 0, 1, ""},
+    {"engine2", 0, 1, ""},
+    {"engine3", 0, 1, ""},
+    {"engine4", 0, 1, ""},
+    {"throttle1", 0, 16384, ""},
+    {"throttle2", 0, 16384, ""},
+    {"throttle3", 0, 16384, ""},
+    {"throttle4", 0, 16384, ""},
+};
+
+std::string rangeNumber(double v) {
+    std::ostringstream out;
+    out.precision(12);
+    out << v;
+    return out.str();
+}
+
+}  // namespace
+
+std::optional<std::string> Aircraft::refusal(const std::string& name, double value) {
+    for (const SettableRange& r : kSettable) {
+        if (name != r.name) continue;
+        if (std::isfinite(value) && value >= r.lo && value <= r.hi) return std::nullopt;
+        return name + " must be " + rangeNumber(r.lo) + " to " + rangeNumber(r.hi) + (*r.unit ? " " : "") + r.unit;
+    }
+    return std::nullopt;
 }
 
 bool Aircraft::readOnly(const std::string& name) {

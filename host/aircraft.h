@@ -64,6 +64,10 @@ public:
     static bool readOnly(const std::string& name);
     // Drops a setToken override of the token that serves the quantity.
     void dropOverride(const std::string& name);
+    // The values a settable quantity may be set to, the ranges the host's
+    // commands give the same quantity: "altitude must be -1500 to 60000
+    // feet" for a value outside it (or not a number), else nothing.
+    static std::optional<std::string> refusal(const std::string& name, double value);
 
     // Acts on a key event the host understands (throttle steps of the
     // quadrant, autopilot heading). Returns false when it ignores the event.

@@ -364,7 +364,7 @@ double FlightModel::trueAirspeed(const AircraftState& s) const {
 // is what has to change; an aircraft set up on the ground and then lifted
 // off by setting the on-ground flag keeps the airspeed it was given.
 void FlightModel::setTrueAirspeed(AircraftState& s, double knots) {
-    require(finite(knots) && knots >= 0 && knots <= 1500, "true airspeed must be 0 to 1500 knots");
+    require(finite(knots) && knots >= 0 && knots <= kMaxTrueAirspeedKnots, "true airspeed must be 0 to 1500 knots");
     s.outsideAirTempC = isaTemperatureC(s.altitudeFeet) + temperatureDeviation_;
     s.mach = knots / speedOfSoundKnots(s.outsideAirTempC);
     if (s.onGround) s.groundSpeedKnots = std::max(knots - headwind(s), 0.0);
@@ -400,7 +400,7 @@ void FlightModel::setOutsideAirTemp(AircraftState& s, double celsius) {
 }
 
 void FlightModel::setTemperatureDeviation(double celsius) {
-    require(finite(celsius) && celsius >= -60 && celsius <= 60,
+    require(finite(celsius) && celsius >= -kMaxIsaDeviationC && celsius <= kMaxIsaDeviationC,
             "temperature deviation from ISA must be -60 to 60 degrees C");
     temperatureDeviation_ = celsius;
 }

@@ -53,6 +53,10 @@ inline constexpr double kStandardGravity = 9.80665;  // m/s^2
 inline constexpr double kMetresPerSecondPerKnot = 1852.0 / 3600.0;
 // The navigation units read a parking brake above this as set.
 inline constexpr double kParkingBrakeSet = 32000.0;
+// The fastest true airspeed the model flies, and the largest deviation from
+// ISA it takes, either way.
+inline constexpr double kMaxTrueAirspeedKnots = 1500.0;
+inline constexpr double kMaxIsaDeviationC = 60.0;
 
 // ISA temperature at a pressure altitude, degrees C.
 double isaTemperatureC(double altitudeFeet);

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <sstream>
 
 #include "panel/host_services.h"
 
@@ -28,6 +29,13 @@ constexpr int kMaxMouseRects = 4096;
 // The millisecond tick count starts as if the machine had been up for ten
 // minutes, so that modules never see a tick count of 0.
 constexpr uint32_t kTickCountStart = 600000;
+
+// A value for a message, as a person would write it.
+std::string messageNumber(double v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
 
 // --- Service table ---------------------------------------------------------
 // The modules call these through the table we put into their ImportTable.
@@ -526,6 +534,7 @@ FlightModel& Host::flight() { return impl_->flight; }
 void Host::setQuantity(const std::string& name, double value) {
     if (!std::isfinite(value)) throw HostError(name + " must be a number");
     if (Aircraft::readOnly(name)) throw HostError(name + " is worked out by the flight model and cannot be set");
+    if (auto why = Aircraft::refusal(name, value)) throw HostError(*why);
     if (!setThroughFlightModel(name, value)) {
         // The wind, the variation and the DME readings first stop the model
         // from overwriting them with a profile, a table or a tuned station.
@@ -549,10 +558,25 @@ bool Host::setThroughFlightModel(const std::string& name, double value) {
         s.altitudeFeet = value;
         if (!s.onGround) model.setTrueAirspeed(s, tas);
     } else if (name == "mach") {
-        model.setTrueAirspeed(s, value * speedOfSoundKnots(isaTemperatureC(s.altitudeFeet) + model.temperatureDeviation()));
+        // A Mach number in range may still be too fast for the model in
+        // warm air: say so in the terms the value was given in.
+        const double celsius = isaTemperatureC(s.altitudeFeet) + model.temperatureDeviation();
+        const double knots = value * speedOfSoundKnots(celsius);
+        if (knots > kMaxTrueAirspeedKnots)
+            throw HostError("mach " + messageNumber(value) + " is " + messageNumber(std::round(knots)) +
+                            " knots true airspeed in air of " + messageNumber(celsius) + " degrees C at " +
+                            messageNumber(s.altitudeFeet) + " feet; the flight model flies at most " +
+                            messageNumber(kMaxTrueAirspeedKnots) + " knots");
+        model.setTrueAirspeed(s, knots);
     } else if (name == "tas") {
         model.setTrueAirspeed(s, value);
     } else if (name == "oat") {
+        const double isa = isaTemperatureC(s.altitudeFeet);
+        if (std::fabs(value - isa) > kMaxIsaDeviationC)
+            throw HostError("oat " + messageNumber(value) + " is " + messageNumber(value - isa) +
+                            " degrees C from ISA at " + messageNumber(s.altitudeFeet) +
+                            " feet; the flight model takes at most " + messageNumber(kMaxIsaDeviationC) +
+                            " either way");
         model.setOutsideAirTemp(s, value);
     } else if (name == "groundspeed") {
         model.setGroundSpeed(s, value);

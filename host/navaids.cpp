@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "host/host_error.h"
+#include "host/printable.h"
 
 namespace host {
 
@@ -80,7 +81,7 @@ std::string upper(std::string_view s) {
 }
 
 [[noreturn]] void fail(const std::filesystem::path& file, int line, const std::string& what) {
-    throw HostError(file.string() + ":" + std::to_string(line) + ": " + what);
+    throw HostError(printable(file.string() + ":" + std::to_string(line) + ": " + what));
 }
 
 // Splits a line (comment already removed) at blanks and commas.

@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "host/host_error.h"
+#include "host/printable.h"
 
 namespace host {
 namespace {
@@ -28,7 +29,7 @@ struct Source {
 };
 
 [[noreturn]] void fail(const Source& at, const std::string& what) {
-    throw HostError(at.file + ":" + std::to_string(at.line) + ": " + what);
+    throw HostError(printable(at.file + ":" + std::to_string(at.line) + ": " + what));
 }
 
 std::string trim(const std::string& s) {

@@ -3,6 +3,7 @@
 // names a whole panel shares from a file of `point` lines.
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "host/scenario/commands.h"
 
@@ -34,8 +35,11 @@ void parseInclude(LineReader& in, Step&) {
     const fs::path file = script.dir / name;
     if (script.includeDepth >= kIncludeDepthLimit)
         in.fail("includes nested more than " + std::to_string(kIncludeDepthLimit) + " deep (does '" + name + "' include itself?)");
-    std::ifstream input(file, std::ios::binary);
-    if (!input) in.fail("cannot read the included file " + file.string());
+    // Only a plain file: a device or a pipe could hold the check forever.
+    std::error_code error;
+    std::ifstream input;
+    if (fs::is_regular_file(file, error)) input.open(file, std::ios::binary);
+    if (!input.is_open()) in.fail("cannot read the included file " + file.string());
     const fs::path dir = script.dir;
     script.dir = file.parent_path();
     ++script.includeDepth;

@@ -35,6 +35,7 @@ void parseSet(LineReader& in, Step& s) {
         in.fail("unknown quantity '" + s.name + "' (known: " + known + ", or token N)");
     }
     s.number = in.number("value");
+    if (auto why = Aircraft::refusal(s.name, s.number)) in.fail(*why);
 }
 
 // A flight-model command is tried on a scratch model while the file is
@@ -134,6 +135,7 @@ void parseMach(LineReader& in, Step& s) {
 
 void parseOat(LineReader& in, Step& s) {
     const double celsius = in.number("outside air temperature (degrees C)");
+    if (auto why = Aircraft::refusal("oat", celsius)) in.fail(*why);
     s.command = [celsius](Host& h) { h.setQuantity("oat", celsius); };
 }
 

@@ -7,6 +7,8 @@
 #include <limits>
 #include <system_error>
 
+#include "host/printable.h"
+
 namespace host::scenario {
 
 std::string where(const std::string& file, int line) { return file + ":" + std::to_string(line) + ": "; }
@@ -42,7 +44,7 @@ std::string readQuoted(const std::string& line, std::size_t& i, const std::strin
             text += c;
         }
     }
-    if (i >= line.size()) throw ScenarioSyntaxError(at + "unterminated quoted text");
+    if (i >= line.size()) throw ScenarioSyntaxError(printable(at + "unterminated quoted text"));
     ++i;  // the closing quote
     return text;
 }
@@ -63,10 +65,10 @@ std::vector<Token> tokenize(const std::string& line, const std::string& at) {
             token.text = readQuoted(line, i, at);
             token.quoted = true;
             if (i < line.size() && !blank(line[i]))
-                throw ScenarioSyntaxError(at + "a quoted text must be followed by a blank");
+                throw ScenarioSyntaxError(printable(at + "a quoted text must be followed by a blank"));
         } else {
             while (i < line.size() && !blank(line[i])) {
-                if (line[i] == '"') throw ScenarioSyntaxError(at + "a quote inside a word");
+                if (line[i] == '"') throw ScenarioSyntaxError(printable(at + "a quote inside a word"));
                 token.text += line[i++];
             }
         }
@@ -133,6 +135,8 @@ std::string quote(const std::string& s) {
     }
     return q + "\"";
 }
+
+void LineReader::fail(const std::string& what) const { throw ScenarioSyntaxError(printable(at_ + what)); }
 
 const Token& LineReader::take(const char* what) {
     if (atEnd()) fail(std::string("missing ") + what);

@@ -49,7 +49,8 @@ public:
     LineReader(std::vector<Token> tokens, std::string at, Script& script)
         : tokens_(std::move(tokens)), at_(std::move(at)), script_(&script) {}
 
-    [[noreturn]] void fail(const std::string& what) const { throw ScenarioSyntaxError(at_ + what); }
+    // The message shows input bytes as quote() does (see printable.h).
+    [[noreturn]] void fail(const std::string& what) const;
     const std::string& at() const { return at_; }
     Script& script() const { return *script_; }
 

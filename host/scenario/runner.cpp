@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "host/printable.h"
 #include "host/scenario.h"
 #include "host/scenario/commands.h"
 
@@ -92,7 +93,7 @@ int runSteps(Runner& r, const std::vector<Step>& steps) {
         try {
             s.action(r, s);
         } catch (const std::exception& e) {
-            r.out << where(r.fileName, s.line) << e.what() << "\n";
+            r.out << printable(where(r.fileName, s.line) + e.what()) << "\n";
             return 2;
         }
     }
@@ -106,7 +107,7 @@ int finish(Runner& r, int code) {
         if (r.host && r.host->panelLoaded()) r.host->unloadPanel();
         r.host.reset();
     } catch (const std::exception& e) {
-        r.out << r.fileName << ": at the end: " << e.what() << "\n";
+        r.out << printable(r.fileName + ": at the end: " + e.what()) << "\n";
         code = 2;
     }
     return code;
@@ -118,7 +119,7 @@ int runScenario(const std::filesystem::path& file, const ScenarioOptions& option
     const std::string fileName = file.string();
     std::ifstream input(file, std::ios::binary);
     if (!input) {
-        out << fileName << ": cannot read the scenario file\n";
+        out << printable(fileName) << ": cannot read the scenario file\n";
         return 2;
     }
     std::vector<Step> steps;
@@ -141,16 +142,16 @@ int runScenario(const std::filesystem::path& file, const ScenarioOptions& option
         fs::create_directories(r.outputDir);
         code = runSteps(r, steps);
     } catch (const std::exception& e) {
-        out << fileName << ": " << e.what() << "\n";
+        out << printable(fileName + ": " + e.what()) << "\n";
     }
     code = finish(r, code);
     saved.restore();
 
     if (code != 2) {
         if (r.failures)
-            out << fileName << ": " << r.failures << " of " << r.expectations << " expectations failed\n";
+            out << printable(fileName) << ": " << r.failures << " of " << r.expectations << " expectations failed\n";
         else
-            out << fileName << ": all " << r.expectations << " expectations held\n";
+            out << printable(fileName) << ": all " << r.expectations << " expectations held\n";
     }
     return code;
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "host/printable.h"
+
 namespace host::scenario {
 
 namespace fs = std::filesystem;
@@ -33,7 +35,7 @@ void judge(Runner& r, const Step& s, bool held, const std::string& expected, con
     ++r.expectations;
     if (held) return;
     ++r.failures;
-    r.out << where(r.fileName, s.line) << "expected " << expected << ", got " << actual << "\n";
+    r.out << printable(where(r.fileName, s.line) + "expected " + expected + ", got " + actual) << "\n";
 }
 
 bool compareNumbers(double actual, const Comparison& c, double expected) {

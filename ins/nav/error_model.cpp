@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ins/common/rounding.h"
+#include "ins/common/seconds.h"
 #include "ins/nav/failures.h"
 #include "ins/nav/geodesy.h"
 #include "ins/nav/random_source.h"
@@ -256,10 +257,10 @@ void detectTakeoffLanding(UnitRecord& unit) {
     if (int64_t{unit.simSeconds} - unit.groundChangeStart < kGroundChangeSeconds) return;
     if (unit.groundStateSettled != 0) {
         unit.landingTime = 0;
-        unit.takeoffTime = unit.groundChangeStart - kGroundChangeSeconds;
+        unit.takeoffTime = secondsAfter(unit.groundChangeStart, -kGroundChangeSeconds);
         releaseFaultyUnit(unit);
     } else if (unit.takeoffTime != 0) {
-        unit.landingTime = unit.groundChangeStart - kGroundChangeSeconds;
+        unit.landingTime = secondsAfter(unit.groundChangeStart, -kGroundChangeSeconds);
         setResidualGroundSpeeds();
         unit.takeoffTime = 0;
     }
@@ -270,7 +271,7 @@ void setResidualGroundSpeeds() {
     for (const UnitRecord& unit : units)
         if (unit.residualGroundSpeed != 0.0) return;
     // Real hours: the residual speed grows smoothly with the time navigated.
-    const double h = (units[0].simSeconds - units[0].navStartTime) / 3600.0;
+    const double h = static_cast<double>(secondsSince(units[0].navStartTime, units[0].simSeconds)) / 3600.0;
     const int32_t first = randomThousand() % 3;
     const double speeds[3] = {std::fmin(std::fmax(h, kResidualLeast), kResidualMost),
                               std::fmin(std::fmax(h - 1.0, kResidualLeast), kResidualMost),

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "ins/common/rounding.h"
+#include "ins/common/seconds.h"
 #include "ins/nav/error_model.h"
 #include "ins/nav/random_source.h"
 #include "ins/unit/code_store.h"
@@ -38,7 +39,7 @@ constexpr int32_t kLeastHeadingOffset = 3;
 void scheduleOne(const UnitRecord& unit, int32_t draw, int32_t window, int32_t& time) {
     if (std::abs(randomThousand() - draw) > window) return;
     const int32_t delay = roundToInt(randomThousand() * 0.001 * kLongestDelaySeconds);
-    time = unit.simSeconds + delay;
+    time = secondsAfter(unit.simSeconds, delay);
 }
 
 // A further draw decides the sign.
@@ -51,7 +52,7 @@ void unitFailureTimer(UnitRecord& unit) {
         if (unit.simSeconds < unit.unitFailureTime) return;
         storeCode(unit, kCodeActive, 1, 38);
         unit.unitFailureTime = 0;
-        unit.shutdownTime = unit.simSeconds + kShutdownDelaySeconds;
+        unit.shutdownTime = secondsAfter(unit.simSeconds, kShutdownDelaySeconds);
         return;
     }
     if (!due(unit, unit.shutdownTime)) return;
@@ -128,14 +129,14 @@ void armFaultyUnit(UnitRecord& unit, int32_t group, int32_t code) {
     }
     // Moving on the ground: look again in 15 s.
     if (unit.onGround != 0 && group == 4 && code == 57 && unit.motionRecheckTime == 0)
-        unit.motionRecheckTime = unit.wallClock + kMotionRecheckSeconds;
+        unit.motionRecheckTime = secondsAfter(unit.wallClock, kMotionRecheckSeconds);
 }
 
 void releaseFaultyUnit(UnitRecord& unit) {
     if (unit.faultyArmed == 0) return;
     unit.motionRecheckTime = 0;
     unit.faultyArmed = 0;
-    unit.faultyInjectTime = unit.simSeconds + kInjectionDelaySeconds;
+    unit.faultyInjectTime = secondsAfter(unit.simSeconds, kInjectionDelaySeconds);
 }
 
 void injectFaultyUnit(UnitRecord& unit) {

@@ -1,5 +1,6 @@
 #include "ins/radio/dme_updating.h"
 
+#include "ins/common/seconds.h"
 #include "ins/nav/error_model.h"
 #include "ins/nav/flight_data.h"
 #include "ins/nav/geodesy.h"
@@ -107,7 +108,7 @@ void clearDmeUpdating(UnitRecord& unit) {
     unit.dmeStartDeadline = 0;
 }
 
-void armStationStart(UnitRecord& unit) { unit.dmeStartDeadline = unit.simSeconds + kStartDelaySeconds; }
+void armStationStart(UnitRecord& unit) { unit.dmeStartDeadline = secondsAfter(unit.simSeconds, kStartDelaySeconds); }
 
 void cancelStationStart(UnitRecord& unit) { unit.dmeStartDeadline = 0; }
 

@@ -7,6 +7,7 @@
 #include "ins/cdu/keyboard.h"
 #include "ins/cdu/keypad.h"
 #include "ins/common/rounding.h"
+#include "ins/common/seconds.h"
 #include "ins/frame/scheduler.h"
 #include "ins/nav/error_model.h"
 #include "ins/nav/failures.h"
@@ -147,7 +148,7 @@ void powerOn(UnitRecord& unit) {
     if (isParkedWithBrake(unit) != 0) repairUnit(unit);
     cancelPendingTimers(unit, true);
     unit.warmUpDeadline =
-        unit.simSeconds + roundToInt((kWarmUpHotLimit - unit.outsideAirTemp) * kWarmUpSecondsPerDegree);
+        secondsAfter(unit.simSeconds, roundToInt((kWarmUpHotLimit - unit.outsideAirTemp) * kWarmUpSecondsPerDegree));
     scheduleFaults(unit);
     unit.powered = 1;
     unit.computing = 1;
@@ -325,7 +326,7 @@ void turnKnob(UnitRecord& unit, int32_t direction) {
     } else if (direction == -1) {
         // The mode follows three seconds after the first turn down, so that
         // the knob can be turned through several positions in one go.
-        if (unit.knobDownDeadline == 0) unit.knobDownDeadline = unit.wallClock + kKnobDownDelaySeconds;
+        if (unit.knobDownDeadline == 0) unit.knobDownDeadline = secondsAfter(unit.wallClock, kKnobDownDelaySeconds);
     } else if (unit.knobDownDeadline == 0) {
         stepMode(unit, 1);
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ins/common/seconds.h"
 #include "ins/nav/geodesy.h"
 #include "ins/unit/code_store.h"
 
@@ -22,13 +23,13 @@ double correctionDistance(const UnitRecord& unit) {
 }
 
 double correctionLimit(const UnitRecord& unit) {
-    return kCorrectionLimitNm + kCorrectionGrowthNmPerHour * (unit.simSeconds - unit.navStartTime) / 3600.0;
+    return kCorrectionLimitNm + kCorrectionGrowthNmPerHour * static_cast<double>(secondsSince(unit.navStartTime, unit.simSeconds)) / 3600.0;
 }
 
 }  // namespace
 
 void windChangeMonitor(UnitRecord& unit) {
-    if (unit.simSeconds - unit.windCheckTime < 1) return;
+    if (secondsSince(unit.windCheckTime, unit.simSeconds) < 1) return;
     unit.windCheckTime = unit.simSeconds;
     // No wrap at north: a wind veering through 360 looks like a big turn,
     // which only makes the unit call the wind unstable sooner.

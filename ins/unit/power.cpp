@@ -1,5 +1,8 @@
 #include "ins/unit/power.h"
 
+#include <algorithm>
+
+#include "ins/common/seconds.h"
 #include "ins/frame/module_state.h"
 #include "ins/unit/code_store.h"
 #include "ins/unit/mode_selector.h"
@@ -27,14 +30,16 @@ constexpr int32_t kSupplyGroup = 3;
 constexpr int32_t kOnBatteryCode = 22;
 constexpr int32_t kBatteryCode = 23;
 
-// Seconds since the battery was last updated; the first update counts one.
-int32_t secondsSinceUpdate(const UnitRecord& battery, int32_t now) {
-    return battery.batteryUpdateTime == 0 ? 1 : now - battery.batteryUpdateTime;
+// Seconds since the battery was last updated; the first update counts one,
+// and a clock that went back none.
+int64_t secondsSinceUpdate(const UnitRecord& battery, int32_t now) {
+    if (battery.batteryUpdateTime == 0) return 1;
+    return std::max<int64_t>(secondsSince(battery.batteryUpdateTime, now), 0);
 }
 
 void charge(UnitRecord& unit) {
     if (unit.batteryUpdateTime != unit.simSeconds && unit.batteryVoltage < kFullCharge) {
-        unit.batteryVoltage += secondsSinceUpdate(unit, unit.simSeconds) * kChargePerSecond;
+        unit.batteryVoltage += static_cast<double>(secondsSinceUpdate(unit, unit.simSeconds)) * kChargePerSecond;
         if (unit.batteryVoltage > kFullCharge) unit.batteryVoltage = kFullCharge;
     }
     // Also when full: the time on aircraft power must not count as time on
@@ -54,7 +59,7 @@ double drainPerSecond(const UnitRecord& battery) {
 // share the load.
 void discharge(UnitRecord& battery, int32_t now, bool halfRate) {
     if (battery.batteryUpdateTime != now && battery.batteryVoltage > 0.0) {
-        double drop = secondsSinceUpdate(battery, now) * drainPerSecond(battery);
+        double drop = static_cast<double>(secondsSinceUpdate(battery, now)) * drainPerSecond(battery);
         if (halfRate) drop *= 0.5;
         battery.batteryVoltage -= drop;
         if (battery.batteryVoltage < 0.0) battery.batteryVoltage = 0.0;
@@ -147,14 +152,15 @@ void openPoweredPeriod(UnitRecord& unit) { unit.powerOnStart = unit.simSeconds; 
 
 void closePoweredPeriod(UnitRecord& unit) {
     if (unit.powerOnStart == 0) return;
-    unit.operatingSeconds += unit.simSeconds - unit.powerOnStart;
+    unit.operatingSeconds =
+        saturateSeconds(unit.operatingSeconds + secondsSince(unit.powerOnStart, unit.simSeconds));
     unit.powerOnStart = 0;
 }
 
 void closeNavPeriod(UnitRecord& unit) {
     if (unit.navTiming == 0) return;
     unit.navTiming = 0;
-    unit.lastNavDuration = unit.simSeconds - unit.navStartTime;
+    unit.lastNavDuration = saturateSeconds(secondsSince(unit.navStartTime, unit.simSeconds));
 }
 
 }  // namespace ins

@@ -3,6 +3,7 @@
 #include "ins/cdu/display_pages.h"
 #include "ins/cdu/keyboard.h"
 #include "ins/cdu/keypad.h"
+#include "ins/common/seconds.h"
 #include "ins/nav/error_model.h"
 #include "ins/nav/failures.h"
 #include "ins/nav/flight_data.h"
@@ -32,13 +33,13 @@ constexpr double kLegSwitchWindowMinutes = 4.0;
 // --- Timers ------------------------------------------------------------------
 
 void batteryTestTimer(UnitRecord& unit) {
-    if (unit.batteryTestLamp == 0 || unit.simSeconds - unit.batteryTestStart < kBatteryTestSeconds) return;
+    if (unit.batteryTestLamp == 0 || secondsSince(unit.batteryTestStart, unit.simSeconds) < kBatteryTestSeconds) return;
     unit.batteryTestLamp = 0;
     unit.batteryTestStart = 0;
 }
 
 void navReadyFlashTimer(UnitRecord& unit) {
-    if (unit.navReadyFlashStart == 0 || unit.wallClock - unit.navReadyFlashStart < 1) return;
+    if (unit.navReadyFlashStart == 0 || secondsSince(unit.navReadyFlashStart, unit.wallClock) < 1) return;
     unit.navReadyFlashStart = 0;
     unit.navReadyLamp = 0;
 }
@@ -53,7 +54,7 @@ void fromToBlinkTimer(UnitRecord& unit) {
     FromToRecord& fromTo = unit.fromTo;
     if (fromTo.blinkOn == 0 || unit.wallClock == fromTo.blinkTime) return;
     fromTo.blinkPhase = fromTo.blinkPhase == 0 ? 1 : 0;
-    if (fromTo.flags[0] != 0 && unit.wallClock - fromTo.blinkStepTime > 1) {
+    if (fromTo.flags[0] != 0 && secondsSince(fromTo.blinkStepTime, unit.wallClock) > 1) {
         fromTo.blinkStepTime = unit.wallClock;
         sequenceLeg(unit, kLegAdvance);
     }
@@ -68,7 +69,7 @@ void knobDownTimer(UnitRecord& unit) {
 }
 
 void positionInsertTimer(UnitRecord& unit) {
-    if (unit.positionInsertTime == 0 || unit.simSeconds - unit.positionInsertTime < kInsertCheckDelaySeconds) return;
+    if (unit.positionInsertTime == 0 || secondsSince(unit.positionInsertTime, unit.simSeconds) < kInsertCheckDelaySeconds) return;
     unit.positionInsertTime = 0;
     if (unit.positionInsertChecked == 0) checkLastPosition(unit);
 }

@@ -191,6 +191,36 @@ TEST_F(FlightHost, AltitudeTemperatureAndMachKeepTheModelTogether) {
     EXPECT_NEAR(readAsUnit(h).oat, -40.0, 1e-9);
 }
 
+// Every set quantity has its range, and at the ends of those ranges the
+// model's arithmetic holds: an hour on the throttles leaves nothing NaN or
+// infinite.
+TEST_F(FlightHost, QuantitiesStayNumbersAtTheEndsOfTheirRanges) {
+    const struct {
+        const char* name;
+        double value;
+    } ends[][4] = {
+        {{"altitude", 60000}, {"oat", host::isaTemperatureC(60000) - 59.99}, {"windspeed", 400}, {"tas", 1500}},
+        {{"altitude", -1500}, {"oat", host::isaTemperatureC(-1500) + 59.99}, {"latitude", 90}, {"mach", 0}},
+        {{"altitude", 36089}, {"mach", 2.5}, {"latitude", -90}, {"heading", 360}},
+    };
+    for (const auto& quantities : ends) {
+        SCOPED_TRACE(quantities[0].value);
+        host_.reset();
+        Host& h = start();
+        h.setQuantity("onground", 0);
+        h.setQuantity("engines", 2);
+        h.setQuantity("engine1", 1);
+        h.setQuantity("throttle1", 16384);
+        for (const auto& q : quantities) h.setQuantity(q.name, q.value);
+        h.flight().useThrottles();
+        h.runFor(3600.0);
+        for (const std::string& name : host::Aircraft::names()) EXPECT_TRUE(std::isfinite(*h.aircraft().get(name))) << name;
+    }
+    Host& h = start();
+    EXPECT_THROW(h.setQuantity("altitude", 1e308), HostError);
+    EXPECT_THROW(h.setQuantity("altitude", -2147483649.0), HostError);
+}
+
 TEST_F(FlightHost, GroundSpeedSetInTheAirIsFlownThroughTheWind) {
     Host& h = start();
     h.setQuantity("onground", 0);

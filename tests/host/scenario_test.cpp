@@ -79,6 +79,12 @@ TEST_F(ScenarioRunner, MalformedLinesStopWithFileLineAndWhatIsWrong) {
         {"fps 0\n", 1, "frames per second must be above 0"},
         {"seed 4294967296\n", 1, "seed 4294967296 is out of range"},
         {"click QUADRAX KEY_2\n", 1, "no point named 'KEY_2' for QUADRAX"},
+        {"include /dev/zero\n", 1, "cannot read the included file /dev/zero"},
+        {"set altitude 1e308\n", 1, "altitude must be -1500 to 60000 feet"},
+        {"set mach 0.8\nset altitude -2147483649\n", 2, "altitude must be -1500 to 60000 feet"},
+        {"oat -1e10\n", 1, "oat must be -116.5 to 78 degrees C"},
+        // Bytes that would drive the terminal are shown, not sent.
+        {"clik\x1b[2J\r 1 2\n", 1, "unknown command 'clik\\x1B[2J'"},
         {"point CDU* 2KEY 1 2\n", 1, "a point name starts with a letter"},
         {"point CDU1 KEY_2 1 2\npoint CDU1 KEY_2 3 4\n", 2, "point CDU1 KEY_2 is already named at "},
         {"include none.points\n", 1, "cannot read the included file"},
@@ -257,6 +263,17 @@ TEST_F(ScenarioRunner, DirectionsCompareAroundTheCircle) {
     EXPECT_EQ(output_, at(4) + "expected heading == 180 within 0.01, got 359.995\n" +
                            at(5) + "expected heading < 1, got 359.995\n" + (dir_ / "t.scn").string() +
                            ": 2 of 4 expectations failed\n");
+}
+
+// A value the file check lets through can still be too much where the
+// aircraft is; the run stops saying what was asked and why.
+TEST_F(ScenarioRunner, RunTimeRefusalsSayWhatWasAskedAndWhy) {
+    EXPECT_EQ(run("set onground 0\nmach 2.5\n"), 2);
+    EXPECT_EQ(output_, at(2) + "mach 2.5 is 1654 knots true airspeed in air of 15 degrees C at 0 feet; the flight "
+                               "model flies at most 1500 knots\n");
+    EXPECT_EQ(run("set altitude 35000\nset oat 20\n"), 2);
+    EXPECT_EQ(output_, at(2) + "oat 20 is 74.342 degrees C from ISA at 35000 feet; the flight model takes at most 60 "
+                               "either way\n");
 }
 
 TEST_F(ScenarioRunner, HostErrorStopsTheRunWithFileAndLine) {
