@@ -216,6 +216,7 @@ TEST_F(FlightHost, QuantitiesStayNumbersAtTheEndsOfTheirRanges) {
         h.runFor(3600.0);
         for (const std::string& name : host::Aircraft::names()) EXPECT_TRUE(std::isfinite(*h.aircraft().get(name))) << name;
     }
+    host_.reset();
     Host& h = start();
     EXPECT_THROW(h.setQuantity("altitude", 1e308), HostError);
     EXPECT_THROW(h.setQuantity("altitude", -2147483649.0), HostError);
