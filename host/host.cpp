@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "panel/host_services.h"
+#include "platform/shared_memory.h"
 
 // The executable-level clock table (host_services.cpp). Referenced here so
 // that an executable linking the host library always carries it.
@@ -378,10 +379,15 @@ Host::~Host() {
     }
     // Unload the modules newest first, while their services still answer.
     while (!impl_->modules.empty()) impl_->modules.pop_back();
+    if (!impl_->options.blockName.empty()) platform::unlinkSharedMemory(impl_->options.blockName.c_str());
     g_current = nullptr;
 }
 
 Host* Host::current() { return g_current; }
+
+std::string Host::blockName() const {
+    return impl_->options.blockName.empty() ? "_Orva120" : impl_->options.blockName;
+}
 
 void Host::loadPanel(const std::filesystem::path& panelCfg) {
     unloadPanel();

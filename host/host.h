@@ -96,6 +96,10 @@ struct HostOptions {
     double framesPerSecond = 18.0;
     std::optional<uint32_t> randomSeed;  // handed to the modules when set
     int64_t wallClockStart = 1767268800;  // 2026-01-01 12:00:00 UTC
+    // The modules' shared-memory block for this run; empty for their own
+    // name ("_Orva120"). A run's own name is removed again when the host
+    // ends, so that runs side by side leave nothing behind.
+    std::string blockName;
 };
 
 class Host {
@@ -156,6 +160,8 @@ public:
     int64_t wallClockSeconds() const;
     uint32_t tickCountMs() const;
     const HostOptions& options() const;
+    // The name the modules' shared-memory block goes by in this run.
+    std::string blockName() const;
 
     // A real fault inside the variable-lookup service, for showing how a
     // module's callback guard copes with one: the next lookup of `token`

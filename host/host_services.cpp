@@ -92,12 +92,18 @@ int32_t fileFault(const char*) {
     return FILE_FAULT_NONE;
 }
 
+// The run's own block name, when the host was given one.
+const char* sharedBlockName() {
+    Host* h = Host::current();
+    return h != nullptr && !h->options().blockName.empty() ? h->options().blockName.c_str() : nullptr;
+}
+
 }  // namespace
 
 extern "C" {
 __attribute__((visibility("default"))) struct HostServices HostServices = {
     HOST_SERVICES_VERSION, 0, &wallClockSeconds, &tickCountMs, &performanceCounter, &performanceFrequency,
     &localTime, &sleepMs, &randomSeed, &keyboardCreate, &keyboardSetBuffer, &keyboardAcquire, &keyboardUnacquire,
-    &keyboardRead, &keyboardRelease, &fileFault,
+    &keyboardRead, &keyboardRelease, &fileFault, &sharedBlockName,
 };
 }

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 const char* const kUsage =
     "usage:\n"
-    "  gaugehost run SCENARIO... [--gauges DIR] [--out DIR] [--seed N]\n"
+    "  gaugehost run SCENARIO... [--gauges DIR] [--out DIR] [--seed N] [--block-name NAME]\n"
     "      runs scenario files (docs/scenario.md); exit 0 when every expectation held,\n"
     "      1 when one failed, 2 for malformed input or a host error\n"
     "  gaugehost render PANEL.cfg --out DIR [--gauges DIR] [--seconds S] [--seed N]\n"
@@ -92,12 +92,13 @@ fs::path gaugesOption(const CommandLine& cl) {
 }
 
 int runCommand(int argc, char** argv) {
-    CommandLine cl = parseCommandLine(argc, argv, {"--gauges", "--out", "--seed"});
+    CommandLine cl = parseCommandLine(argc, argv, {"--gauges", "--out", "--seed", "--block-name"});
     if (cl.arguments.empty()) throw UsageError("run needs at least one scenario file");
     host::ScenarioOptions options;
     options.gaugesDir = gaugesOption(cl);
     options.outputDir = option(cl, "--out").value_or(".");
     options.randomSeed = seedOption(cl);
+    options.blockName = option(cl, "--block-name").value_or("");
     options.progress = &std::cerr;
     int worst = 0;
     for (const auto& file : cl.arguments) {

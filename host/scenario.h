@@ -12,6 +12,7 @@ struct ScenarioOptions {
     std::filesystem::path gaugesDir;  // where the modules are
     std::filesystem::path outputDir;  // where pictures and other outputs go
     std::optional<uint32_t> randomSeed;
+    std::string blockName;  // the modules' shared-memory block; empty for their own
     // Where `fly` reports how far a long flight has got; null for nowhere.
     std::ostream* progress = nullptr;
 };

@@ -45,6 +45,7 @@ extern const CommandGroup kInputCommands;  // mouse and PC keyboard
 extern const CommandGroup kProcessCommands;  // environment, simulator folder, installed files
 extern const CommandGroup kFlightCommands;  // aircraft quantities and the flight model
 extern const CommandGroup kDefinitionCommands;  // named points and the files that hold them
+extern const CommandGroup kOutsideCommands;  // the shared-memory block and programs beside the simulator
 extern const CommandGroup kExpectCommands;  // `expect` and the expectations on gauges and files
 extern const CommandGroup kStateFileCommands;  // the units' state file, its folder, file faults
 

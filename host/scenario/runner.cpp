@@ -133,6 +133,7 @@ int runScenario(const std::filesystem::path& file, const ScenarioOptions& option
     Runner r{fileName, fs::absolute(file).parent_path(), fs::absolute(options.outputDir), out, {}, nullptr};
     r.hostOptions.gaugesDir = fs::absolute(options.gaugesDir);
     r.hostOptions.randomSeed = options.randomSeed;
+    r.hostOptions.blockName = options.blockName;
     r.progress = options.progress;
 
     ProcessState saved;

@@ -16,6 +16,7 @@
 
 #include "host/host.h"
 #include "host/scenario/lexer.h"
+#include "platform/shared_memory.h"
 
 namespace host::scenario {
 
@@ -65,6 +66,24 @@ struct Step {
 };
 
 // What the runner holds while the steps run.
+// The shared-memory block as a program beside the simulator has it open,
+// with the unit locks the scenario holds; letting go of it releases them.
+struct BlockWatch {
+    platform::SharedMemory memory;
+    bool locked[3] = {};
+    BlockWatch() = default;
+    BlockWatch(const BlockWatch&) = delete;
+    BlockWatch& operator=(const BlockWatch&) = delete;
+    ~BlockWatch();
+};
+
+// What the last program run by `exec` left.
+struct ExecResult {
+    bool ran = false;
+    int status = 0;
+    std::string output;  // its standard output and error
+};
+
 struct Runner {
     std::string fileName;  // as given, for messages
     std::filesystem::path baseDir;  // the scenario's folder, for its panel and gauges paths
@@ -75,6 +94,8 @@ struct Runner {
     int expectations = 0;
     int failures = 0;
     std::ostream* progress = nullptr;
+    std::unique_ptr<BlockWatch> block{};  // `block` and `expect block`
+    ExecResult lastExec{};  // `exec` and `expect exec`
 };
 
 // The host, created at its first use; a gauge or window of the loaded

@@ -70,6 +70,9 @@ void openSharedBlock() {
     for (int32_t unit = 1; unit <= kUnitCount; ++unit) {
         publishSteeringEnabled(unit, 1);
         publishMode(unit, kModeOff);
+        // An MSU placed in a window that opened before the Config gauge's
+        // has connected already; its unit is installed all the same.
+        if (units[unit - 1].msuConnected != 0) publishUnitInstalled(unit, 1);
     }
 }
 

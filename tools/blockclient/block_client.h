@@ -1,0 +1,82 @@
+// What a program beside the simulator does with the navigation units'
+// shared-memory block: open it by name, take a snapshot of the three units,
+// set a request byte. The leg group is copied under its area's lock and the
+// lock is let go before anything else happens, so the units' steps never
+// wait on us for longer than that copy.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ins/shared/block_layout.h"
+#include "platform/shared_memory.h"
+
+namespace blockclient {
+
+struct LegValues {
+    int32_t legActive = 0;
+    double bearingToWaypoint = 0.0;
+    double distanceToGo = 0.0;
+    double timeToGo = 0.0;
+    double trackAngleError = 0.0;
+    double crossTrackDistance = 0.0;
+};
+
+struct UnitSnapshot {
+    int32_t unit = 0;
+    bool installed = false;
+    bool powered = false;
+    bool dmeUpdating = false;
+    bool lampTest = false;
+    bool steeringEnabled = false;
+    bool couplingReported = false;
+    int32_t mode = 0;
+    int32_t status = 0;
+    int32_t commandedHeading = 0;
+    // False when the lock stayed taken past the client's wait; legs is then
+    // not filled.
+    bool legsRead = false;
+    LegValues legs;
+};
+
+struct BlockSnapshot {
+    UnitSnapshot units[3];
+    bool batteryParallelOn = false;
+};
+
+enum class Request { SteeringToggle, CouplingToggle, BatteryParallelToggle };
+
+// How long the client waits for the lock of one area before it reports the
+// leg values as busy, in microseconds.
+inline constexpr int64_t kClientLockWaitMicroseconds = 100000;
+
+class Block {
+public:
+    Block() = default;
+    ~Block();
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+
+    // Opens the existing block; false when no block of that name exists (or
+    // it is not ours, or too small).
+    bool open(const char* name);
+
+    BlockSnapshot snapshot() const;
+
+    // Sets the request byte (unit 1..3; ignored for the battery-parallel
+    // request, which lives in unit 3's area). False for a unit out of range.
+    bool send(Request request, int32_t unit);
+
+private:
+    volatile uint8_t* area(int32_t unit) const;
+    platform::SharedMemory memory_;
+};
+
+// "OFF" ... "ATTITUDE", or the number for a value outside the modes.
+std::string modeName(int32_t mode);
+
+// The snapshot as a table for people, and as one JSON object for scripts.
+std::string formatText(const BlockSnapshot& snapshot);
+std::string formatJson(const BlockSnapshot& snapshot);
+
+}  // namespace blockclient
