@@ -9,6 +9,7 @@
 #include "ins/nav/flight_data.h"
 #include "ins/nav/random_source.h"
 #include "ins/persist/state_file.h"
+#include "ins/shared/shared_block.h"
 #include "ins/unit/alignment.h"
 #include "ins/unit/msu_gauge.h"
 #include "ins/unit/power.h"
@@ -74,9 +75,10 @@ void resetModuleState() {
     keyboardAcquiredUnit = 0;
     keyboardReady = 0;
 
-    // State file
+    // State file, shared-memory block
     fill(stateFileName, '\0');
     stateFileFailed = 0;
+    resetSharedBlock();
 }
 
 }  // namespace ins

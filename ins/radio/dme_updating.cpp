@@ -4,6 +4,7 @@
 #include "ins/nav/error_model.h"
 #include "ins/nav/flight_data.h"
 #include "ins/nav/geodesy.h"
+#include "ins/shared/shared_block.h"
 
 namespace ins {
 namespace {
@@ -15,7 +16,7 @@ constexpr double kBlendFraction = 0.05;
 // programs see of it never lags behind.
 void setActiveStation(UnitRecord& unit, int32_t station) {
     unit.activeStation = station;
-    // Publishing the DME-updating flag to the shared-memory block joins here.
+    publishDmeUpdating(unit.unitNumber, station != 0 ? 1 : 0);
 }
 
 bool isPairDmeScenario(int32_t s) {
