@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "host/aircraft.h"
-#include "host/render.h"
+#include "host/crew/picture.h"
 
 namespace crew {
 
@@ -281,6 +281,13 @@ void Crew::takeOff() {
     }
 }
 
+double Crew::remainingNm(host::LatLon from) const {
+    if (leg_ >= int(route_.size())) return host::greatCircleNm(from, route_.back().position);
+    double dist = host::greatCircleNm(from, route_[leg_].position);
+    for (size_t i = leg_ + 1; i < route_.size(); ++i) dist += host::greatCircleNm(route_[i - 1].position, route_[i].position);
+    return dist;
+}
+
 bool Crew::unitSteers() const {
     size_t events = 0;
     for (const auto& k : host_.keyEvents())
@@ -296,13 +303,12 @@ void Crew::cruise() {
         if (phase_ == "climb" && s.altitudeFeet >= plan_.cruiseAltitudeFeet - 1.0) phase_ = "cruise";
         // Top of descent: from unit 1's own position, along the rest of the route.
         if (auto pos = readPosition(hands_.display(1))) {
-            double dist = host::greatCircleNm(*pos, route_[leg_].position);
-            for (size_t i = leg_ + 1; i < route_.size(); ++i) dist += host::greatCircleNm(route_[i - 1].position, route_[i].position);
+            const double dist = remainingNm(*pos);
             const double minutes = (s.altitudeFeet - plan_.destination.elevationFeet) / 2000.0;
             if (phase_ == "cruise" && dist <= minutes * s.groundSpeedKnots / 60.0 + 10.0) return;
         }
         if (!picturedMix && !log_.samples.empty() && log_.samples.back().mixConditions && phase_ == "cruise") {
-            picture("5-mid-ocean", 0);
+            picture("6-mid-ocean-mix", 0);
             picturedMix = true;
         }
     }
@@ -318,14 +324,14 @@ void Crew::descendAndLand() {
     while (!s.onGround) {
         auto pos = readPosition(hands_.display(1));
         if (pos) {
-            const double dist = std::max(0.5, host::greatCircleNm(*pos, route_.back().position));
+            const double dist = std::max(0.5, remainingNm(*pos));
             const double minutes = dist / std::max(120.0, s.groundSpeedKnots) * 60.0;
             const double rate = std::clamp((s.altitudeFeet - plan_.destination.elevationFeet) / minutes, 300.0, 4000.0);
             fm.land(plan_.destination.elevationFeet, rate, 3.0);
             if (s.altitudeFeet < 10000.0) fm.changeSpeedTas(170.0, 1.0);
         }
         if (!pictured && s.altitudeFeet < plan_.destination.elevationFeet + 3000.0) {
-            picture("6-before-landing", 0);
+            picture("7-before-landing", 0);
             pictured = true;
         }
         run(5.0);
@@ -351,6 +357,7 @@ void Crew::park() {
     }
     run(5.0);
     for (int u = 1; u <= kUnits; ++u) note(u, std::string("mode selector ") + kKnobNames[hands_.knobFrame(u) % 5]);
+    sample();
 }
 
 // Called after every second of flight: where the aircraft is on the route,
@@ -375,7 +382,7 @@ void Crew::followRoute() {
             const host::LatLon to = route_[leg_].position;
             const double along = host::greatCircleNm(from, *pos) *
                                  std::cos((host::initialCourseDeg(from, *pos) - host::initialCourseDeg(from, to)) * host::kDegToRad);
-            if (host::greatCircleNm(*pos, to) < 2.0 || along >= host::greatCircleNm(from, to)) newLeg = leg_ + 1;
+            if (host::greatCircleNm(*pos, to) < 1.0 || along >= host::greatCircleNm(from, to)) newLeg = leg_ + 1;
         }
     }
     while (leg_ < newLeg) {
@@ -413,9 +420,8 @@ void Crew::reloadFlownWaypoints() {
 }
 
 void Crew::steerByHand() {
-    static double nextTurn = 0.0;
-    if (now() < nextTurn || leg_ >= int(route_.size())) return;
-    nextTurn = now() + 30.0;
+    if (now() < nextHandTurn_ || leg_ >= int(route_.size())) return;
+    nextHandTurn_ = now() + 30.0;
     auto pos = readPosition(hands_.display(1));
     if (!pos) return;
     int heading = int(std::lround(host::initialCourseDeg(*pos, route_[leg_].position)));
@@ -426,27 +432,119 @@ void Crew::steerByHand() {
 
 // --- DME ----------------------------------------------------------------------
 
+// The DME station table of units 1 and 2 (unit 3 takes it too with REMOTE
+// on), typed in DME mode on the WAYPT page: latitude, longitude and the
+// elevation in thousands of feet.
 void Crew::enterStations() {
     if (navaids_.empty()) return;
-    selectPage(1, Page::waypoint);
-    hands_.press(1, CduKey::digit7, true);
-    hands_.press(1, CduKey::digit9, true);
-    waitSteps(1);
-    const std::string ft = hands_.display(1).fromTo;
-    if (ft.empty() || ft[0] != ' ') {
-        note(1, "no DME mode on WAYPT: no DME station table, no DME updating this flight");
-        selectPage(1, Page::status);
-        navaids_.clear();
-        host_.flight().setNavaids(navaids_);
-        return;
+    const int count = std::min<int>(9, int(navaids_.size()));
+    for (int u = 1; u <= 2; ++u) {
+        if (u > 1 && remoteTransfer_) break;
+        if (!enterDmeMode(u)) {
+            note(u, "no DME mode on the WAYPT page: no DME updating this flight");
+            selectPage(u, Page::status);
+            return;
+        }
+        for (int n = 0; n < count; ++n) {
+            const host::Navaid& nav = navaids_[n];
+            selectWaypoint(u, n + 1);
+            typeCoordinate(u, nav.position.latitude, true);
+            typeCoordinate(u, nav.position.longitude, false);
+            hands_.press(u, CduKey::digit3, true);
+            hands_.press(u, CduKey::digit9, true);
+            hands_.press(u, CduKey::digit2);
+            typeDigits(u, std::to_string(std::clamp(int(std::lround(nav.elevationFeet / 1000.0)), 0, 15)));
+            hands_.press(u, CduKey::insert);
+            stationOfNavaid_[n] = n + 1;
+            dmeTable_ = true;
+            note(u, "DME station " + std::to_string(n + 1) + " = " + nav.ident);
+        }
+        selectWaypoint(u, 1);
+        selectPage(u, Page::status);  // out of DME mode
     }
-    (void)ft;
-    selectPage(1, Page::status);
 }
 
-void Crew::manageDme() {}
+// Alternate action on 7 and 9 at the WAYPT page; the FROM-TO display then
+// shows the station in use (a blank and its digit).
+bool Crew::enterDmeMode(int unit) {
+    selectPage(unit, Page::waypoint);
+    hands_.press(unit, CduKey::digit7, true);
+    hands_.press(unit, CduKey::digit9, true);
+    waitSteps(1);
+    const std::string ft = hands_.display(unit).fromTo;
+    return ft.size() == 2 && ft[0] == ' ';
+}
 
-void Crew::startDmeUpdate(int, int) {}
+bool Crew::updating(int unit) const {
+    static const int x[] = {56, 139};
+    return unit <= 2 && host_.gauge("UpdateFlags") != nullptr && hands_.iconFrame("UpdateFlags", x[unit - 1], 56) == 1;
+}
+
+// Near the coasts units 1 and 2 update from the nearest stations their
+// receivers can hear; over the ocean, with no station in range, the
+// triple mix has the units to itself.
+void Crew::manageDme() {
+    if (!dmeTable_ || now() < nextDmeLook_) return;
+    if (phase_ != "climb" && phase_ != "cruise" && phase_ != "descent") return;
+    nextDmeLook_ = now() + 30.0;
+    auto pos = readPosition(hands_.display(1));
+    if (!pos) return;
+    std::vector<std::pair<double, int>> near;
+    for (std::size_t i = 0; i < navaids_.size(); ++i)
+        if (stationOfNavaid_[i] > 0) near.push_back({host::greatCircleNm(*pos, navaids_[i].position), int(i)});
+    std::sort(near.begin(), near.end());
+    for (int unit = 1; unit <= 2; ++unit) {
+        DmeUpdate* open = nullptr;
+        for (DmeUpdate& d : log_.dmeUpdates)
+            if (d.unit == unit && d.end < 0) open = &d;
+        if (open && !updating(unit)) {
+            open->end = now();
+            open->errorAfterNm = currentError(unit);
+            note(unit, "DME updating from " + open->station + " ended (indicator dark)");
+            host_.flight().untuneDme(unit);
+        }
+        if (updating(unit) || now() < retryDme_[unit - 1]) continue;
+        const std::size_t pick = std::min<std::size_t>(unit - 1, near.size() - 1);
+        if (near.empty() || near[pick].first > 180.0) continue;
+        startDmeUpdate(unit, near[pick].second);
+    }
+}
+
+void Crew::startDmeUpdate(int unit, int navaid) {
+    const host::Navaid& nav = navaids_[navaid];
+    host_.flight().tuneDme(unit, nav.ident);
+    run(1.0);
+    const double reading = unit == 1 ? host_.aircraft().state().dme1Nm : host_.aircraft().state().dme2Nm;
+    if (reading < 0) {
+        retryDme_[unit - 1] = now() + 120.0;
+        return;
+    }
+    const double before = currentError(unit);
+    if (!enterDmeMode(unit)) return;
+    hands_.press(unit, CduKey::waypointChange);
+    typeDigits(unit, std::to_string(stationOfNavaid_[navaid]));
+    hands_.press(unit, CduKey::insert);
+    selectPage(unit, Page::position);  // DME mode ends; the station stays in use
+    run(6.0);
+    if (!updating(unit)) {
+        note(unit, "station " + nav.ident + " (DME " + fixed(reading, 1) + " nm) not taken for updating");
+        retryDme_[unit - 1] = now() + 300.0;
+        host_.flight().untuneDme(unit);
+        return;
+    }
+    log_.dmeUpdates.push_back({unit, nav.ident, now(), -1.0, before, -1.0});
+    note(unit, "DME updating from " + nav.ident + " at " + fixed(reading, 0) + " nm");
+    if (!picturedDme_) {
+        picture("5-dme-updating", 0);
+        picturedDme_ = true;
+    }
+}
+
+// The unit's position error now, from its POS page and the host's aircraft.
+double Crew::currentError(int unit) {
+    auto p = readPosition(hands_.display(unit));
+    return p ? host::greatCircleNm(*p, aircraftPosition()) : -1.0;
+}
 
 // --- hands and time -------------------------------------------------------------
 
@@ -558,12 +656,14 @@ void Crew::progressLine() {
 
 void Crew::picture(const std::string& name, int) {
     if (!options_.pictures || options_.outputDir.empty()) return;
-    for (host::Window* w : host_.windows()) {
-        if (!w->open) continue;
-        std::filesystem::path file = options_.outputDir / (name + "-window" + std::to_string(w->config.ident) + ".png");
-        host::renderWindowPng(host_, *w, file);
+    std::vector<host::Window*> shown;
+    for (int u = 0; u <= kUnits; ++u) {
+        host::Window* w = u == 0 ? host_.window(kMainWindow) : host_.gauge(cduName(u))->window;
+        if (w && w->open && std::find(shown.begin(), shown.end(), w) == shown.end()) shown.push_back(w);
     }
-    note(0, "picture " + name);
+    const std::filesystem::path file = options_.outputDir / (name + ".png");
+    writePanelPicture(host_, shown, file);
+    note(0, "picture " + file.filename().string());
 }
 
 }  // namespace crew

@@ -11,7 +11,7 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
+#include <array>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -71,11 +71,15 @@ private:
     void reloadFlownWaypoints();
     void steerByHand();
     bool unitSteers() const;
+    double remainingNm(host::LatLon from) const;  // along the rest of the route
 
     // DME updating.
     void enterStations();
+    bool enterDmeMode(int unit);
+    bool updating(int unit) const;  // the UpdateFlags indicator of unit 1 or 2
     void manageDme();
-    void startDmeUpdate(int unit, int station);
+    void startDmeUpdate(int unit, int navaid);
+    double currentError(int unit);
 
     // Small hand movements.
     void selectPage(int unit, Page page);
@@ -110,8 +114,11 @@ private:
     double nextProgress_ = 0.0;
     double closest_ = 1e9;  // closest approach to the point flown to
     std::vector<int> stationOfNavaid_;  // DME table number of each navaid loaded, 0 none
-    std::array<int, 2> updatingFrom_{-1, -1};  // navaid index per receiver, -1 none
-    std::vector<int> ownEvents_;  // 66042 events the crew itself sent (hand steering)
+    double nextDmeLook_ = 0.0;
+    double nextHandTurn_ = 0.0;
+    std::array<double, 2> retryDme_{};  // per receiver: no new try before this time
+    bool picturedDme_ = false;
+    bool dmeTable_ = false;  // the stations are in the units
     size_t crewHeadingEvents_ = 0;
 };
 
