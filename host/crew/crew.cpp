@@ -58,6 +58,7 @@ void Crew::fly() {
     sample();
     phase_ = "align";
     for (int u = 1; u <= kUnits; ++u) powerUp(u);
+    sample();
     run(5.0);
     for (int u = 1; u <= kUnits; ++u) typePresentPosition(u);
     picture("1-aligning", 0);
@@ -97,7 +98,7 @@ void Crew::openCduWindows() {
         host::GaugeInstance* cdu = host_.gauge(cduName(u));
         if (cdu == nullptr) throw host::HostError("the panel has no " + cduName(u) + ": the crew cannot work the unit");
         if (cdu->window->open) continue;
-        if (host_.gauge(icons[u - 1]) != nullptr) hands_.clickGauge(icons[u - 1], 9, 9);
+        if (host_.gauge(icons[u - 1]) != nullptr) hands_.clickGauge(icons[u - 1], kIconPoint, kIconPoint);
         if (!cdu->window->open)
             throw host::HostError("the window of " + cduName(u) + " is closed and no panel icon opens it");
         note(u, "CDU window opened with its panel icon");
@@ -240,8 +241,7 @@ void Crew::couple(int unit) {
         handSteering_ = true;
         return;
     }
-    const int x = 12 + 48 * (unit - 1) + 15, y = 33 + 27;
-    hands_.clickGauge("NavModeTriple", x, y);
+    hands_.clickGauge("NavModeTriple", kNavModeX[unit - 1], kNavModeY);
     waitSteps(1);
     if (hands_.iconFrame("NavModeTriple", 12 + 48 * (unit - 1), 33) != 1) {
         note(unit, "coupling button does not light: the crew flies the headings");

@@ -11,26 +11,26 @@ namespace crew {
 namespace {
 
 struct Point {
+    const char* name;  // as tests/scenarios/panels/ins.points names it
     int x, y;
 };
 
-// Centres of the CDU's mouse rectangles, in CduKey order.
+// Centres of the CDU's mouse areas, in CduKey order.
 constexpr Point kCduPoints[] = {
-    {232, 262}, {232, 130}, {276, 130}, {319, 130}, {232, 173}, {276, 173}, {319, 173},
-    {232, 218}, {276, 218}, {319, 218},  // digits 0..9
-    {300, 262},  // CLEAR
-    {57, 83}, {102, 83}, {168, 83}, {189, 179},  // HOLD REMOTE INSERT WPT CHG
-    {56, 128}, {107, 128},  // waypoint number down, up
-    {73, 200}, {73, 234},  // brighter, darker
-    {45, 217}, {103, 217},  // data selector down, up
-    {133, 272}, {155, 272}, {176, 272},  // AUTO TEST MAN
-    {13, 26},  // keyboard mode
+    {"KEY_0", 232, 262}, {"KEY_1", 232, 130}, {"KEY_2", 276, 130}, {"KEY_3", 319, 130}, {"KEY_4", 232, 173},
+    {"KEY_5", 276, 173}, {"KEY_6", 319, 173}, {"KEY_7", 232, 218}, {"KEY_8", 276, 218}, {"KEY_9", 319, 218},
+    {"CLEAR", 300, 262},     {"HOLD", 57, 83},         {"REMOTE", 102, 83}, {"INSERT", 169, 83}, {"WPT_CHG", 189, 179},
+    {"WPT_DOWN", 56, 128},   {"WPT_UP", 107, 128},     {"DIM_UP", 73, 200}, {"DIM_DOWN", 73, 235},
+    {"DATA_SEL_LEFT", 45, 217}, {"DATA_SEL_RIGHT", 103, 217},
+    {"AUTO", 133, 272},      {"TEST", 155, 270},       {"MAN", 176, 272},   {"KEYBOARD", 12, 25},
 };
 
-// Lamp icons by their place in the gauge, in CduLamp order.
-constexpr Point kLampIcons[] = {{39, 66}, {85, 66}, {142, 66}, {215, 66}, {258, 66}, {301, 66}, {172, 162}};
+constexpr Point kMsuPoints[] = {{"KNOB_LEFT", 48, 50}, {"KNOB_PULL", 80, 50}, {"KNOB_RIGHT", 110, 50}};
 
-constexpr Point kMsuPoints[] = {{49, 53}, {80, 53}, {111, 53}};
+// Lamp icons by their place in the gauge, in CduLamp order.
+constexpr struct {
+    int x, y;
+} kLampIcons[] = {{39, 66}, {85, 66}, {142, 66}, {215, 66}, {258, 66}, {301, 66}, {172, 162}};
 
 std::string elementText(host::GaugeInstance& g, int x, int y) {
     host::ElementState* e = g.elementAt(x, y);
@@ -43,6 +43,15 @@ std::string trimmed(const std::string& s) {
 }
 
 }  // namespace
+
+std::vector<NamedPoint> crewPoints() {
+    std::vector<NamedPoint> out;
+    for (const Point& p : kCduPoints) out.push_back({"CDU*", p.name, p.x, p.y});
+    for (const Point& p : kMsuPoints) out.push_back({"MSU*", p.name, p.x, p.y});
+    for (int u = 1; u <= 3; ++u) out.push_back({"NavMode*", "UNIT_" + std::to_string(u), kNavModeX[u - 1], kNavModeY});
+    out.push_back({"CduPanelIcon*", "ICON", kIconPoint, kIconPoint});
+    return out;
+}
 
 std::string cduName(int unit) { return "CDU" + std::to_string(unit); }
 std::string msuName(int unit) { return "MSU" + std::to_string(unit); }
@@ -95,7 +104,7 @@ int PanelHands::iconFrame(const std::string& instance, int x, int y) const {
 }
 
 bool PanelHands::lamp(int unit, CduLamp which) const {
-    Point p = kLampIcons[int(which)];
+    const auto p = kLampIcons[int(which)];
     return iconFrame(cduName(unit), p.x, p.y) == 4;
 }
 

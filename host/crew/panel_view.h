@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/host.h"
 
@@ -66,6 +67,19 @@ std::optional<host::LatLon> readPosition(const CduDisplay& d);
 // The digits a crew types for a coordinate: DDMMt / DDDMMt, to the nearest
 // tenth of a minute.
 std::string coordinateDigits(double degrees, bool latitude);
+
+// Where the crew clicks, by the names the scenario files give these points
+// (GAUGE is an instance-name prefix ending in '*').
+struct NamedPoint {
+    std::string gauge, name;
+    int x, y;
+};
+std::vector<NamedPoint> crewPoints();
+
+// The coupling buttons of units 1..3 on NavModeTriple, and a panel icon.
+inline constexpr int kNavModeX[] = {27, 75, 123};
+inline constexpr int kNavModeY = 60;
+inline constexpr int kIconPoint = 9;
 
 std::string cduName(int unit);
 std::string msuName(int unit);

@@ -173,7 +173,7 @@ void writeSummary(const Crew& crew, const RunFacts& facts, const fs::path& dir, 
           << (d.end < 0 ? std::string("landing") : clockText(d.end)) << ": error " << fixed(d.errorBeforeNm, 2) << " nm -> "
           << (d.errorAfterNm < 0 ? std::string("-") : fixed(d.errorAfterNm, 2) + " nm") << "\n";
 
-    t << "\nTriple mix (three units in NAV, no WARNING light, no DME updating), in flight:\n";
+    t << "\nTriple mix conditions held in flight (three units in NAV, no WARNING light, no DME updating):\n";
     const auto& ss = log.samples;
     auto mixes = periods(ss, [](const Sample& s) { return s.mixConditions && airborneCruise(s); });
     if (mixes.empty()) t << "  none\n";

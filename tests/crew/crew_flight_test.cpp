@@ -21,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kHere = CREW_TEST_DIR;
+const fs::path kPanel = fs::path(EXAMPLES_DIR) / "ocean" / "panel.cfg";
 
 // A simulator folder of the test's own, left as the working directory.
 fs::path freshSimFolder(const std::string& name) {
@@ -42,7 +43,7 @@ TEST(CrewFlight, ElevenWaypointsWithReloadingEndToEnd) {
     crew::CrewOptions co;
     co.eventLog = &events;
     host::Host h(ho);
-    h.loadPanel(kHere / "panel.cfg");
+    h.loadPanel(kPanel);
     crew::Crew c(h, plan, {}, co);
     c.fly();
     h.unloadPanel();
@@ -82,7 +83,7 @@ TEST(CrewFlight, BadInputStopsBeforeAnythingIsFlown) {
         crew::FlightRunOptions o;
         o.plan = c.plan;
         o.navaids = c.navaids;
-        o.panel = kHere / "panel.cfg";
+        o.panel = kPanel;
         o.gaugesDir = GAUGES_DIR;
         o.outputDir = dir / "out";
         std::ostringstream out, progress;
