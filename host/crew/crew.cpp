@@ -64,7 +64,6 @@ void Crew::fly() {
     picture("1-aligning", 0);
     remoteOnAll();
     loadWaypoints();
-    enterStations();
     waitNavReady();
     picture("2-nav-ready", 0);
     turnToNav();
@@ -185,6 +184,7 @@ void Crew::waitNavReady() {
     while (!std::all_of(ready.begin(), ready.end(), [](bool r) { return r; })) {
         if (now() > deadline) throw host::HostError("the units did not reach NAV READY in " + fixed(kAlignTimeout / 60, 0) + " minutes");
         run(10.0);
+        enterStations(false);
         for (int u = 1; u <= kUnits; ++u) {
             if (hands_.lamp(u, CduLamp::warning)) readCodes(u);
             if (!ready[u - 1] && hands_.navReady(u)) {
@@ -230,6 +230,8 @@ void Crew::turnToNav() {
         note(u, "NAV (status " + status + ")");
         selectPage(u, Page::position);
     }
+    enterStations(true);
+    for (int u = 1; u <= kUnits; ++u) selectPage(u, Page::position);
     phase_ = "taxi";
     picture("3-nav", 0);
 }
@@ -435,13 +437,14 @@ void Crew::steerByHand() {
 // The DME station table of units 1 and 2 (unit 3 takes it too with REMOTE
 // on), typed in DME mode on the WAYPT page: latitude, longitude and the
 // elevation in thousands of feet.
-void Crew::enterStations() {
-    if (navaids_.empty()) return;
+void Crew::enterStations(bool lastTry) {
+    if (navaids_.empty() || dmeTable_) return;
     const int count = std::min<int>(9, int(navaids_.size()));
     for (int u = 1; u <= 2; ++u) {
         if (u > 1 && remoteTransfer_) break;
         if (!enterDmeMode(u)) {
-            note(u, "no DME mode on the WAYPT page: no DME updating this flight");
+            // DME mode comes with ALIGN or NAV, after the warm-up in STANDBY.
+            if (lastTry) note(u, "no DME mode on the WAYPT page: no DME updating this flight");
             selectPage(u, Page::status);
             return;
         }
@@ -456,12 +459,12 @@ void Crew::enterStations() {
             typeDigits(u, std::to_string(std::clamp(int(std::lround(nav.elevationFeet / 1000.0)), 0, 15)));
             hands_.press(u, CduKey::insert);
             stationOfNavaid_[n] = n + 1;
-            dmeTable_ = true;
             note(u, "DME station " + std::to_string(n + 1) + " = " + nav.ident);
         }
         selectWaypoint(u, 1);
         selectPage(u, Page::status);  // out of DME mode
     }
+    dmeTable_ = true;
 }
 
 // Alternate action on 7 and 9 at the WAYPT page; the FROM-TO display then
@@ -519,6 +522,7 @@ void Crew::startDmeUpdate(int unit, int navaid) {
         retryDme_[unit - 1] = now() + 120.0;
         return;
     }
+    selectPage(unit, Page::position);
     const double before = currentError(unit);
     if (!enterDmeMode(unit)) return;
     hands_.press(unit, CduKey::waypointChange);
@@ -542,6 +546,7 @@ void Crew::startDmeUpdate(int unit, int navaid) {
 
 // The unit's position error now, from its POS page and the host's aircraft.
 double Crew::currentError(int unit) {
+    if (hands_.dataSelector(unit) != int(Page::position) || hands_.lamp(unit, CduLamp::hold)) return -1.0;
     auto p = readPosition(hands_.display(unit));
     return p ? host::greatCircleNm(*p, aircraftPosition()) : -1.0;
 }

@@ -74,7 +74,7 @@ private:
     double remainingNm(host::LatLon from) const;  // along the rest of the route
 
     // DME updating.
-    void enterStations();
+    void enterStations(bool lastTry);  // once the units are in ALIGN or NAV
     bool enterDmeMode(int unit);
     bool updating(int unit) const;  // the UpdateFlags indicator of unit 1 or 2
     void manageDme();
