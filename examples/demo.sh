@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Flies the example panel with the host and says where its pictures are.
+# The demo: a crew flies three navigation units from Shannon to Gander
+# across the North Atlantic, through the example panel, and says where the
+# pictures, the charts and the summary are.
 #   examples/demo.sh BUILD_DIR
 set -euo pipefail
 if [ $# -ne 1 ] || [ ! -x "$1/gaugehost" ]; then
@@ -9,9 +11,10 @@ fi
 BUILD=$(cd "$1" && pwd)
 HERE=$(cd "$(dirname "$0")" && pwd)
 OUT="$BUILD/demo"
-"$BUILD/gaugehost" run "$HERE/demo/demo.scn" --gauges "$BUILD/gauges" --out "$OUT"
+rm -rf "$OUT"
+"$BUILD/gaugehost" fly "$HERE/ocean/EINN-CYQX.pln" --navaids "$HERE/navaids/EINN-CYQX.txt" \
+  --seed 1 --gauges "$BUILD/gauges" --out "$OUT"
 echo
-echo "demo: the pictures are in $OUT:"
-for f in "$OUT"/*.png; do echo "  $f"; done
-echo "demo: the units' state file is $OUT/sim/orva/default.isd (print it with $BUILD/insstate show)"
-
+echo "demo: pictures, charts and summary are in $OUT:"
+for f in "$OUT"/*.png "$OUT"/summary.txt "$OUT"/summary.csv; do echo "  $f"; done
+echo "demo: the units' state file is $OUT/sim/orva/ocean.Isd (print it with $BUILD/insstate show)"

@@ -12,6 +12,8 @@
 #include <system_error>
 #include <vector>
 
+#include "host/crew/flight_plan.h"
+#include "host/crew/flight_run.h"
 #include "host/host.h"
 #include "host/render.h"
 #include "host/scenario.h"
@@ -29,6 +31,19 @@ const char* const kUsage =
     "      loads the panel, runs S seconds (default 1) and writes one PNG per open window\n"
     "  gaugehost list MODULE [--gauges DIR]\n"
     "      lists the module's gauges in the order of its gauge table\n"
+    "  gaugehost fly PLAN.pln [--navaids FILE] [--panel FILE] [--seed N]\n"
+    "                [--time-acceleration X] [--out DIR] [--gauges DIR] [--pictures on|off]\n"
+    "      a crew flies the flight plan with three navigation units through the panel:\n"
+    "        PLAN.pln             the simulator's flight plan ([flightplan], waypoint.N lines)\n"
+    "        --navaids FILE       DME stations the crew may update from (IDENT LAT LON ELEV_FT a line)\n"
+    "        --panel FILE         the panel (default: panel.cfg beside the plan)\n"
+    "        --seed N             seed of the units' random sources (default 1)\n"
+    "        --time-acceleration X  simulated time per frame, 1..18 times the simulator's\n"
+    "                             1/18 s (default 3: one unit step a simulated second)\n"
+    "        --out DIR            summary, samples, charts, pictures and the simulator\n"
+    "                             folder sim/ with the state file (default: flight)\n"
+    "        --pictures on|off    panel pictures at the key moments (default on)\n"
+    "      exit 0 when the flight was flown to the end, 2 for bad input (nothing flown)\n"
     "  gaugehost --help\n"
     "The gauges folder defaults to the 'gauges' folder next to this program.\n";
 
@@ -155,6 +170,32 @@ int listCommand(int argc, char** argv) {
     return 0;
 }
 
+int flyCommand(int argc, char** argv) {
+    CommandLine cl = parseCommandLine(
+        argc, argv, {"--navaids", "--panel", "--seed", "--time-acceleration", "--out", "--gauges", "--pictures"});
+    if (cl.arguments.size() != 1) throw UsageError("fly needs exactly one flight plan");
+    crew::FlightRunOptions o;
+    o.plan = cl.arguments[0];
+    if (auto v = option(cl, "--navaids")) o.navaids = *v;
+    if (auto v = option(cl, "--panel")) o.panel = *v;
+    o.gaugesDir = gaugesOption(cl);
+    o.outputDir = option(cl, "--out").value_or("flight");
+    o.seed = seedOption(cl).value_or(1);
+    if (auto text = option(cl, "--time-acceleration")) {
+        double x = 0.0;
+        auto [ptr, ec] = std::from_chars(text->data(), text->data() + text->size(), x);
+        if (text->empty() || ec != std::errc() || ptr != text->data() + text->size() || !(x >= crew::kMinTimeAcceleration) ||
+            x > crew::kMaxTimeAcceleration)
+            throw UsageError("--time-acceleration needs a number 1..18, got '" + *text + "'");
+        o.timeAcceleration = x;
+    }
+    if (auto v = option(cl, "--pictures")) {
+        if (*v != "on" && *v != "off") throw UsageError("--pictures takes on or off, got '" + *v + "'");
+        o.pictures = *v == "on";
+    }
+    return crew::runFlight(o, std::cout, std::cerr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -171,6 +212,7 @@ int main(int argc, char** argv) {
         if (command == "run") return runCommand(argc, argv);
         if (command == "render") return renderCommand(argc, argv);
         if (command == "list") return listCommand(argc, argv);
+        if (command == "fly") return flyCommand(argc, argv);
         throw UsageError("unknown command '" + command + "'");
     } catch (const UsageError& e) {
         std::cerr << "gaugehost: " << e.what() << " (see gaugehost --help)\n";

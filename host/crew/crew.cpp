@@ -1,0 +1,674 @@
+#include "host/crew/crew.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "host/aircraft.h"
+#include "host/crew/picture.h"
+
+namespace crew {
+
+namespace {
+
+constexpr int kFramesPerStep = 6;  // three units: each is stepped every sixth frame
+constexpr int kMainWindow = 10;
+constexpr const char* kKnobNames[] = {"OFF", "STBY", "ALIGN", "NAV", "ATT"};
+constexpr double kAlignTimeout = 1800.0;
+
+// Signed distance of p from the great circle a -> b, right positive.
+double crossTrackNm(host::LatLon a, host::LatLon b, host::LatLon p) {
+    const double d = host::greatCircleNm(a, p) / host::kNmPerRadian;
+    const double t = (host::initialCourseDeg(a, p) - host::initialCourseDeg(a, b)) * host::kDegToRad;
+    return std::asin(std::clamp(std::sin(d) * std::sin(t), -1.0, 1.0)) * host::kNmPerRadian;
+}
+
+std::string fixed(double v, int decimals) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
+}  // namespace
+
+Crew::Crew(host::Host& host, FlightPlan plan, std::vector<host::Navaid> navaids, CrewOptions options)
+    : host_(host), hands_(host), plan_(std::move(plan)), navaids_(std::move(navaids)), options_(std::move(options)) {
+    route_ = plan_.route();
+    slotRoute_.assign(10, -1);
+    stationOfNavaid_.assign(navaids_.size(), 0);
+}
+
+double Crew::now() const { return host_.simSeconds(); }
+
+host::LatLon Crew::aircraftPosition() const {
+    const auto& s = host_.aircraft().state();
+    return {s.latitude, s.longitude};
+}
+
+void Crew::note(int unit, const std::string& what) { log_.event(now(), unit, what, options_.eventLog); }
+
+// --- the whole flight --------------------------------------------------------
+
+void Crew::fly() {
+    placeAircraft();
+    openCduWindows();
+    sample();
+    phase_ = "align";
+    for (int u = 1; u <= kUnits; ++u) powerUp(u);
+    sample();
+    run(5.0);
+    for (int u = 1; u <= kUnits; ++u) typePresentPosition(u);
+    picture("1-aligning", 0);
+    remoteOnAll();
+    loadWaypoints();
+    waitNavReady();
+    picture("2-nav-ready", 0);
+    turnToNav();
+    couple(1);
+    takeOff();
+    cruise();
+    descendAndLand();
+    park();
+}
+
+void Crew::placeAircraft() {
+    auto set = [&](const char* name, double v) { host_.setQuantity(name, v); };
+    const PlanPoint& dep = plan_.departure;
+    set("latitude", dep.position.latitude);
+    set("longitude", dep.position.longitude);
+    set("altitude", dep.elevationFeet);
+    set("heading", host::initialCourseDeg(dep.position, route_.front().position));
+    set("engines", 4);
+    for (int e = 1; e <= 4; ++e) set(("engine" + std::to_string(e)).c_str(), 1);
+    set("parkingbrake", 32767);
+    host_.flight().setNavaids(navaids_);
+    // A westerly jet stream over the ocean, lighter near the ground.
+    host_.flight().setWindProfile({{0.0, 250.0, 12.0}, {10000.0, 260.0, 35.0}, {30000.0, 270.0, 70.0}, {39000.0, 275.0, 80.0}});
+    host_.refreshAircraft();
+    note(0, "at " + dep.ident + ", parking brake set, four engines running");
+}
+
+void Crew::openCduWindows() {
+    static const char* const icons[] = {"CduPanelIcon", "CduPanelIconB", "CduPanelIconL"};
+    for (int u = 1; u <= kUnits; ++u) {
+        host::GaugeInstance* cdu = host_.gauge(cduName(u));
+        if (cdu == nullptr) throw host::HostError("the panel has no " + cduName(u) + ": the crew cannot work the unit");
+        if (cdu->window->open) continue;
+        if (host_.gauge(icons[u - 1]) != nullptr) hands_.clickGauge(icons[u - 1], kIconPoint, kIconPoint);
+        if (!cdu->window->open)
+            throw host::HostError("the window of " + cduName(u) + " is closed and no panel icon opens it");
+        note(u, "CDU window opened with its panel icon");
+    }
+}
+
+// --- on the ground -------------------------------------------------------------
+
+void Crew::powerUp(int unit) {
+    hands_.turnKnob(unit, MsuKnob::right);  // STANDBY
+    hands_.turnKnob(unit, MsuKnob::pull);
+    hands_.turnKnob(unit, MsuKnob::right);  // ALIGN
+    waitSteps(1);
+    if (hands_.knobFrame(unit) % 5 != 2) throw host::HostError(msuName(unit) + ": the knob did not reach ALIGN");
+    note(unit, "mode selector STANDBY, then ALIGN");
+}
+
+void Crew::typePresentPosition(int unit) {
+    const host::LatLon p = plan_.departure.position;
+    selectPage(unit, Page::position);
+    typeCoordinate(unit, p.latitude, true);
+    typeCoordinate(unit, p.longitude, false);
+    waitSteps(1);
+    CduDisplay d = hands_.display(unit);
+    note(unit, "present position typed and inserted; POS shows " + d.left + (d.leftUpper ? "N " : "S ") + d.right +
+                   (d.rightUpper ? "E" : "W"));
+    selectPage(unit, Page::status);
+}
+
+void Crew::remoteOnAll() {
+    for (int u = 1; u <= kUnits; ++u)
+        if (!hands_.lamp(u, CduLamp::remote)) hands_.press(u, CduKey::remote);
+    waitSteps(1);
+    for (int u = 1; u <= kUnits; ++u)
+        if (!hands_.lamp(u, CduLamp::remote)) throw host::HostError(cduName(u) + ": REMOTE does not light");
+    note(0, "REMOTE on at the three CDUs");
+}
+
+void Crew::loadWaypoints() {
+    const int count = std::min<int>(9, int(route_.size()));
+    loadSlot(1, 1, route_[0]);
+    remoteTransfer_ = slotShows(2, 1, route_[0]) && slotShows(3, 1, route_[0]);
+    note(0, remoteTransfer_ ? "waypoint 1 reached all three units from CDU 1: loading the rest once"
+                            : "waypoint 1 reached unit 1 only: loading every unit on its own CDU");
+    for (int u = 1; u <= kUnits; ++u) {
+        if (u > 1 && remoteTransfer_) break;
+        for (int s = (u == 1 ? 2 : 1); s <= count; ++s) loadSlot(u, s, route_[s - 1]);
+    }
+    for (int s = 1; s <= count; ++s) slotRoute_[s] = s - 1;
+    for (int u = 1; u <= kUnits; ++u) {
+        for (int s = 1; s <= count; ++s)
+            if (!slotShows(u, s, route_[s - 1]))
+                throw host::HostError(cduName(u) + ": waypoint " + std::to_string(s) + " does not show " + route_[s - 1].ident);
+        selectWaypoint(u, 1);
+        selectPage(u, Page::status);
+    }
+    note(0, "waypoints 1 to " + std::to_string(count) + " checked on the three CDUs");
+}
+
+void Crew::loadSlot(int unit, int slot, const PlanPoint& p) {
+    selectPage(unit, Page::waypoint);
+    selectWaypoint(unit, slot);
+    typeCoordinate(unit, p.position.latitude, true);
+    typeCoordinate(unit, p.position.longitude, false);
+    note(unit, "waypoint " + std::to_string(slot) + " = " + p.ident + " " + formatPlanCoordinate(p.position.latitude, true) + " " +
+                   formatPlanCoordinate(p.position.longitude, false));
+}
+
+bool Crew::slotShows(int unit, int slot, const PlanPoint& p) {
+    selectPage(unit, Page::waypoint);
+    selectWaypoint(unit, slot);
+    waitSteps(1);
+    CduDisplay d = hands_.display(unit);
+    auto shown = readPosition(d);
+    if (!shown) return false;
+    return coordinateDigits(shown->latitude, true) == coordinateDigits(p.position.latitude, true) &&
+           coordinateDigits(shown->longitude, false) == coordinateDigits(p.position.longitude, false) &&
+           (shown->latitude < 0) == (p.position.latitude < 0) && (shown->longitude < 0) == (p.position.longitude < 0);
+}
+
+void Crew::waitNavReady() {
+    const double deadline = now() + kAlignTimeout;
+    std::array<bool, kUnits> ready{};
+    while (!std::all_of(ready.begin(), ready.end(), [](bool r) { return r; })) {
+        if (now() > deadline) throw host::HostError("the units did not reach NAV READY in " + fixed(kAlignTimeout / 60, 0) + " minutes");
+        run(10.0);
+        enterStations(false);
+        for (int u = 1; u <= kUnits; ++u) {
+            if (hands_.lamp(u, CduLamp::warning)) readCodes(u);
+            if (!ready[u - 1] && hands_.navReady(u)) {
+                ready[u - 1] = true;
+                note(u, "NAV READY");
+            }
+        }
+    }
+}
+
+// TEST steps through the shown group's codes and clears the inactive ones
+// after the last; the crew writes down each code as it comes up.
+void Crew::readCodes(int unit) {
+    selectPage(unit, Page::status);
+    std::string group;
+    for (int press = 0; press < 12 && hands_.lamp(unit, CduLamp::warning); ++press) {
+        std::string status = hands_.display(unit).right;
+        status.insert(0, 6 - std::min<std::size_t>(6, status.size()), ' ');
+        std::string cells = status.substr(1, 2);
+        if (press == 0 || group.empty()) group = cells;
+        hands_.testClick(unit);
+        waitSteps(1);
+        status = hands_.display(unit).right;
+        status.insert(0, 6 - std::min<std::size_t>(6, status.size()), ' ');
+        std::string code = status.substr(1, 2);
+        if (code != "  " && code != group) {
+            std::string text = std::to_string(std::atoi(group.c_str())) + "-" + code;
+            log_.codes.push_back({unit, text, now()});
+            note(unit, "TEST shows code " + text);
+        } else if (code != "  ") {
+            group = code;
+        }
+    }
+    note(unit, hands_.lamp(unit, CduLamp::warning) ? "WARNING still lit after TEST" : "codes read and cleared, WARNING out");
+}
+
+void Crew::turnToNav() {
+    for (int u = 1; u <= kUnits; ++u) hands_.turnKnob(u, MsuKnob::right);
+    waitSteps(2);
+    for (int u = 1; u <= kUnits; ++u) {
+        std::string status = hands_.display(u).right;
+        if (status.size() < 6 || status[0] != '1') throw host::HostError(cduName(u) + ": the unit did not enter NAV");
+        note(u, "NAV (status " + status + ")");
+        selectPage(u, Page::position);
+    }
+    enterStations(true);
+    for (int u = 1; u <= kUnits; ++u) selectPage(u, Page::position);
+    phase_ = "taxi";
+    picture("3-nav", 0);
+}
+
+void Crew::couple(int unit) {
+    host::GaugeInstance* nm = host_.gauge("NavModeTriple");
+    if (nm == nullptr) {
+        note(0, "no NavModeTriple on the panel: no unit coupled, the crew flies the headings");
+        handSteering_ = true;
+        return;
+    }
+    hands_.clickGauge("NavModeTriple", kNavModeX[unit - 1], kNavModeY);
+    waitSteps(1);
+    if (hands_.iconFrame("NavModeTriple", 12 + 48 * (unit - 1), 33) != 1) {
+        note(unit, "coupling button does not light: the crew flies the headings");
+        handSteering_ = true;
+        return;
+    }
+    coupledUnit_ = unit;
+    hands_.press(unit, CduKey::autoSwitch);
+    note(unit, "coupled to the autopilot, leg switching AUTO");
+}
+
+// --- the flight ----------------------------------------------------------------
+
+void Crew::takeOff() {
+    auto& fm = host_.flight();
+    const auto& s = host_.aircraft().state();
+    crewHeadingEvents_ = 0;
+    // Runway heading: the course to the first waypoint, held until the unit steers.
+    const int heading = int(std::lround(host::initialCourseDeg(aircraftPosition(), route_.front().position)));
+    host_.serviceSendKeyEvent(host::kSetAutopilotHeadingEvent, heading == 0 ? 360 : heading);
+    ++crewHeadingEvents_;
+    fm.takeoff(150.0, 4.0);
+    fm.changeAltitude(plan_.cruiseAltitudeFeet, 2500.0);
+    fm.changeSpeedMach(options_.mach, 1.0);
+    phase_ = "takeoff";
+    note(0, "takeoff, climbing to " + fixed(plan_.cruiseAltitudeFeet, 0) + " ft");
+    while (s.onGround) run(1.0);
+    picture("4-takeoff", 0);
+    phase_ = "climb";
+    run(60.0);
+    if (!unitSteers()) {
+        handSteering_ = true;
+        note(0, coupledUnit_ ? "the coupled unit sends no heading: the crew flies the headings from unit 1's position"
+                             : "the crew flies the headings from unit 1's position");
+    } else {
+        note(coupledUnit_, "steering the autopilot");
+    }
+}
+
+double Crew::remainingNm(host::LatLon from) const {
+    if (leg_ >= int(route_.size())) return host::greatCircleNm(from, route_.back().position);
+    double dist = host::greatCircleNm(from, route_[leg_].position);
+    for (size_t i = leg_ + 1; i < route_.size(); ++i) dist += host::greatCircleNm(route_[i - 1].position, route_[i].position);
+    return dist;
+}
+
+bool Crew::unitSteers() const {
+    size_t events = 0;
+    for (const auto& k : host_.keyEvents())
+        if (k.event == host::kSetAutopilotHeadingEvent) ++events;
+    return events > crewHeadingEvents_;
+}
+
+void Crew::cruise() {
+    const auto& s = host_.aircraft().state();
+    bool picturedMix = false;
+    while (true) {
+        run(10.0);
+        if (phase_ == "climb" && s.altitudeFeet >= plan_.cruiseAltitudeFeet - 1.0) phase_ = "cruise";
+        // Top of descent: from unit 1's own position, along the rest of the route.
+        if (auto pos = readPosition(hands_.display(1))) {
+            const double dist = remainingNm(*pos);
+            const double minutes = (s.altitudeFeet - plan_.destination.elevationFeet) / 2000.0;
+            if (phase_ == "cruise" && dist <= minutes * s.groundSpeedKnots / 60.0 + 10.0) return;
+        }
+        if (!picturedMix && !log_.samples.empty() && log_.samples.back().mixConditions && phase_ == "cruise") {
+            picture("6-mid-ocean-mix", 0);
+            picturedMix = true;
+        }
+    }
+}
+
+void Crew::descendAndLand() {
+    auto& fm = host_.flight();
+    const auto& s = host_.aircraft().state();
+    phase_ = "descent";
+    note(0, "top of descent");
+    fm.changeSpeedTas(300.0, 1.0);
+    bool pictured = false;
+    while (!s.onGround) {
+        auto pos = readPosition(hands_.display(1));
+        if (pos) {
+            const double dist = std::max(0.5, remainingNm(*pos));
+            const double minutes = dist / std::max(120.0, s.groundSpeedKnots) * 60.0;
+            const double rate = std::clamp((s.altitudeFeet - plan_.destination.elevationFeet) / minutes, 300.0, 4000.0);
+            fm.land(plan_.destination.elevationFeet, rate, 3.0);
+            if (s.altitudeFeet < 10000.0) fm.changeSpeedTas(170.0, 1.0);
+        }
+        if (!pictured && s.altitudeFeet < plan_.destination.elevationFeet + 3000.0) {
+            picture("7-before-landing", 0);
+            pictured = true;
+        }
+        run(5.0);
+    }
+    phase_ = "rollout";
+    note(0, "touchdown");
+    while (s.groundSpeedKnots > 0.5) run(2.0);
+}
+
+void Crew::park() {
+    phase_ = "parked";
+    host_.setQuantity("parkingbrake", 32767);
+    for (int e = 1; e <= 4; ++e) host_.setQuantity("engine" + std::to_string(e), 0);
+    log_.parkedAt = aircraftPosition();
+    log_.arrivalNm = host::greatCircleNm(*log_.parkedAt, plan_.destination.position);
+    note(0, "parked " + fixed(log_.arrivalNm, 1) + " nm from " + plan_.destination.ident + ", engines off");
+    sample();
+    for (int u = 1; u <= kUnits; ++u) {
+        hands_.turnKnob(u, MsuKnob::left);  // ALIGN
+        hands_.turnKnob(u, MsuKnob::pull);
+        hands_.turnKnob(u, MsuKnob::left);  // STANDBY
+        hands_.turnKnob(u, MsuKnob::left);  // OFF
+    }
+    run(5.0);
+    for (int u = 1; u <= kUnits; ++u) note(u, std::string("mode selector ") + kKnobNames[hands_.knobFrame(u) % 5]);
+    sample();
+}
+
+// Called after every second of flight: where the aircraft is on the route,
+// what to reload, when to update from DME.
+void Crew::followRoute() {
+    if (phase_ == "preflight" || phase_ == "align" || phase_ == "taxi" || phase_ == "parked") return;
+    const host::LatLon here = aircraftPosition();
+    if (leg_ < int(route_.size())) closest_ = std::min(closest_, host::greatCircleNm(here, route_[leg_].position));
+
+    int newLeg = leg_;
+    if (coupledUnit_ && !handSteering_) {
+        // The coupled unit's FROM-TO display says which waypoint it flies to.
+        const std::string ft = hands_.display(coupledUnit_).fromTo;
+        if (ft.size() == 2 && ft[1] >= '1' && ft[1] <= '9') {
+            int idx = slotRoute_[ft[1] - '0'];
+            if (idx > leg_) newLeg = idx;
+        }
+    } else if (leg_ < int(route_.size()) - 1) {
+        auto pos = readPosition(hands_.display(1));
+        if (pos) {
+            const host::LatLon from = leg_ == 0 ? plan_.departure.position : route_[leg_ - 1].position;
+            const host::LatLon to = route_[leg_].position;
+            const double along = host::greatCircleNm(from, *pos) *
+                                 std::cos((host::initialCourseDeg(from, *pos) - host::initialCourseDeg(from, to)) * host::kDegToRad);
+            if (host::greatCircleNm(*pos, to) < 1.0 || along >= host::greatCircleNm(from, to)) newLeg = leg_ + 1;
+        }
+    }
+    while (leg_ < newLeg) {
+        log_.passes.push_back({route_[leg_].ident, now(), closest_});
+        note(0, "passed " + route_[leg_].ident + " (closest " + fixed(closest_, 1) + " nm)");
+        ++leg_;
+        closest_ = host::greatCircleNm(here, route_[leg_].position);
+        reloadFlownWaypoints();
+        if (leg_ == int(route_.size()) - 1 && coupledUnit_) {
+            hands_.press(coupledUnit_, CduKey::manual);
+            note(coupledUnit_, "last leg: leg switching MAN");
+        }
+    }
+    if (handSteering_) steerByHand();
+    manageDme();
+}
+
+// Nine waypoints at a time: once a waypoint is behind the leg in use, its
+// slot takes the next waypoint of the plan that is not loaded yet.
+void Crew::reloadFlownWaypoints() {
+    const int flown = leg_ - 2;  // the waypoint before the FROM waypoint
+    if (flown < 0) return;
+    const int next = flown + 9;
+    if (next >= int(route_.size())) return;
+    const int slot = flown % 9 + 1;
+    if (slotRoute_[slot] != flown) return;
+    for (int u = 1; u <= kUnits; ++u) {
+        if (u > 1 && remoteTransfer_) break;
+        loadSlot(u, slot, route_[next]);
+        selectPage(u, Page::position);
+    }
+    slotRoute_[slot] = next;
+    log_.reloads.push_back(next);
+    note(0, "reloaded waypoint " + std::to_string(slot) + " with " + route_[next].ident);
+}
+
+void Crew::steerByHand() {
+    if (now() < nextHandTurn_ || leg_ >= int(route_.size())) return;
+    nextHandTurn_ = now() + 30.0;
+    auto pos = readPosition(hands_.display(1));
+    if (!pos) return;
+    int heading = int(std::lround(host::initialCourseDeg(*pos, route_[leg_].position)));
+    if (heading <= 0) heading += 360;
+    host_.serviceSendKeyEvent(host::kSetAutopilotHeadingEvent, heading);
+    ++crewHeadingEvents_;
+}
+
+// --- DME ----------------------------------------------------------------------
+
+// The DME station table of units 1 and 2 (unit 3 takes it too with REMOTE
+// on), typed in DME mode on the WAYPT page: latitude, longitude and the
+// elevation in thousands of feet.
+void Crew::enterStations(bool lastTry) {
+    if (navaids_.empty() || dmeTable_) return;
+    const int count = std::min<int>(9, int(navaids_.size()));
+    for (int u = 1; u <= 2; ++u) {
+        if (u > 1 && remoteTransfer_) break;
+        if (!enterDmeMode(u)) {
+            // DME mode comes with ALIGN or NAV, after the warm-up in STANDBY.
+            if (lastTry) note(u, "no DME mode on the WAYPT page: no DME updating this flight");
+            selectPage(u, Page::status);
+            return;
+        }
+        for (int n = 0; n < count; ++n) {
+            const host::Navaid& nav = navaids_[n];
+            selectWaypoint(u, n + 1);
+            typeCoordinate(u, nav.position.latitude, true);
+            typeCoordinate(u, nav.position.longitude, false);
+            hands_.press(u, CduKey::digit3, true);
+            hands_.press(u, CduKey::digit9, true);
+            hands_.press(u, CduKey::digit2);
+            typeDigits(u, std::to_string(std::clamp(int(std::lround(nav.elevationFeet / 1000.0)), 0, 15)));
+            hands_.press(u, CduKey::insert);
+            stationOfNavaid_[n] = n + 1;
+            note(u, "DME station " + std::to_string(n + 1) + " = " + nav.ident);
+        }
+        selectWaypoint(u, 1);
+        selectPage(u, Page::status);  // out of DME mode
+    }
+    dmeTable_ = true;
+}
+
+// Alternate action on 7 and 9 at the WAYPT page; the FROM-TO display then
+// shows the station in use (a blank and its digit).
+bool Crew::enterDmeMode(int unit) {
+    selectPage(unit, Page::waypoint);
+    hands_.press(unit, CduKey::digit7, true);
+    hands_.press(unit, CduKey::digit9, true);
+    waitSteps(1);
+    const std::string ft = hands_.display(unit).fromTo;
+    return ft.size() == 2 && ft[0] == ' ';
+}
+
+bool Crew::updating(int unit) const {
+    static const int x[] = {56, 139};
+    return unit <= 2 && host_.gauge("UpdateFlags") != nullptr && hands_.iconFrame("UpdateFlags", x[unit - 1], 56) == 1;
+}
+
+// Near the coasts units 1 and 2 update from the nearest stations their
+// receivers can hear; over the ocean, with no station in range, the
+// triple mix has the units to itself.
+void Crew::manageDme() {
+    if (!dmeTable_ || now() < nextDmeLook_) return;
+    if (phase_ != "climb" && phase_ != "cruise" && phase_ != "descent") return;
+    nextDmeLook_ = now() + 30.0;
+    auto pos = readPosition(hands_.display(1));
+    if (!pos) return;
+    std::vector<std::pair<double, int>> near;
+    for (std::size_t i = 0; i < navaids_.size(); ++i)
+        if (stationOfNavaid_[i] > 0) near.push_back({host::greatCircleNm(*pos, navaids_[i].position), int(i)});
+    std::sort(near.begin(), near.end());
+    for (int unit = 1; unit <= 2; ++unit) {
+        DmeUpdate* open = nullptr;
+        for (DmeUpdate& d : log_.dmeUpdates)
+            if (d.unit == unit && d.end < 0) open = &d;
+        if (open && !updating(unit)) {
+            open->end = now();
+            open->errorAfterNm = currentError(unit);
+            note(unit, "DME updating from " + open->station + " ended (indicator dark)");
+            host_.flight().untuneDme(unit);
+        }
+        if (updating(unit) || now() < retryDme_[unit - 1]) continue;
+        const std::size_t pick = std::min<std::size_t>(unit - 1, near.size() - 1);
+        if (near.empty() || near[pick].first > 180.0) continue;
+        startDmeUpdate(unit, near[pick].second);
+    }
+}
+
+void Crew::startDmeUpdate(int unit, int navaid) {
+    const host::Navaid& nav = navaids_[navaid];
+    host_.flight().tuneDme(unit, nav.ident);
+    run(1.0);
+    const double reading = unit == 1 ? host_.aircraft().state().dme1Nm : host_.aircraft().state().dme2Nm;
+    if (reading < 0) {
+        retryDme_[unit - 1] = now() + 120.0;
+        return;
+    }
+    selectPage(unit, Page::position);
+    const double before = currentError(unit);
+    if (!enterDmeMode(unit)) return;
+    hands_.press(unit, CduKey::waypointChange);
+    typeDigits(unit, std::to_string(stationOfNavaid_[navaid]));
+    hands_.press(unit, CduKey::insert);
+    selectPage(unit, Page::position);  // DME mode ends; the station stays in use
+    run(6.0);
+    if (!updating(unit)) {
+        note(unit, "station " + nav.ident + " (DME " + fixed(reading, 1) + " nm) not taken for updating");
+        retryDme_[unit - 1] = now() + 300.0;
+        host_.flight().untuneDme(unit);
+        return;
+    }
+    log_.dmeUpdates.push_back({unit, nav.ident, now(), -1.0, before, -1.0});
+    note(unit, "DME updating from " + nav.ident + " at " + fixed(reading, 0) + " nm");
+    if (!picturedDme_) {
+        picture("5-dme-updating", 0);
+        picturedDme_ = true;
+    }
+}
+
+// The unit's position error now, from its POS page and the host's aircraft.
+double Crew::currentError(int unit) {
+    if (hands_.dataSelector(unit) != int(Page::position) || hands_.lamp(unit, CduLamp::hold)) return -1.0;
+    auto p = readPosition(hands_.display(unit));
+    return p ? host::greatCircleNm(*p, aircraftPosition()) : -1.0;
+}
+
+// --- hands and time -------------------------------------------------------------
+
+void Crew::selectPage(int unit, Page page) {
+    int at = hands_.dataSelector(unit);
+    const int want = int(page);
+    for (int i = 0; at != want && i < 8; ++i) {
+        hands_.press(unit, want > at ? CduKey::selectorUp : CduKey::selectorDown);
+        at = hands_.dataSelector(unit);
+    }
+    if (at != want) throw host::HostError(cduName(unit) + ": the data selector does not turn");
+    waitSteps(1);
+}
+
+void Crew::selectWaypoint(int unit, int number) {
+    int at = hands_.waypointSelector(unit);
+    for (int i = 0; at != number && i < 10; ++i) {
+        const int up = (number - at + 10) % 10;
+        hands_.press(unit, up <= 5 ? CduKey::waypointUp : CduKey::waypointDown);
+        at = hands_.waypointSelector(unit);
+    }
+    if (at != number) throw host::HostError(cduName(unit) + ": the waypoint selector does not turn");
+}
+
+void Crew::typeCoordinate(int unit, double degrees, bool latitude) {
+    const CduKey sign = latitude ? (degrees < 0 ? CduKey::digit8 : CduKey::digit2) : (degrees < 0 ? CduKey::digit4 : CduKey::digit6);
+    hands_.press(unit, sign);
+    typeDigits(unit, coordinateDigits(degrees, latitude));
+    hands_.press(unit, CduKey::insert);
+}
+
+void Crew::typeDigits(int unit, const std::string& digits) {
+    for (char c : digits) hands_.press(unit, CduKey(int(CduKey::digit0) + (c - '0')));
+}
+
+void Crew::waitSteps(int steps) {
+    for (int i = 0; i < steps * kFramesPerStep + 1; ++i) host_.frame();
+}
+
+void Crew::run(double seconds) {
+    const double end = now() + seconds;
+    while (now() < end - 1e-9) {
+        const double chunk = std::min(1.0, end - now());
+        host_.runFor(chunk);
+        followRoute();
+        if (now() >= nextSample_) sample();
+        if (now() >= nextProgress_) progressLine();
+    }
+}
+
+std::string Crew::unitMode(int unit) {
+    int k = hands_.knobFrame(unit);
+    return k < 0 ? "?" : kKnobNames[k % 5];
+}
+
+void Crew::sample() {
+    nextSample_ = now() + options_.sampleSeconds;
+    const auto& st = host_.aircraft().state();
+    Sample s;
+    s.time = now();
+    s.phase = phase_;
+    s.routeLeg = leg_;
+    s.truth = aircraftPosition();
+    s.altitudeFeet = st.altitudeFeet;
+    s.groundSpeed = st.groundSpeedKnots;
+    const host::LatLon from = leg_ == 0 ? plan_.departure.position : route_[std::min<size_t>(leg_ - 1, route_.size() - 1)].position;
+    const host::LatLon to = route_[std::min<size_t>(leg_, route_.size() - 1)].position;
+    double left = host::greatCircleNm(s.truth, to);
+    for (size_t i = leg_ + 1; i < route_.size(); ++i) left += host::greatCircleNm(route_[i - 1].position, route_[i].position);
+    s.distanceToGoNm = left;
+    const bool onLeg = host::greatCircleNm(from, to) > 1.0;
+    s.crossTrackNm = onLeg ? crossTrackNm(from, to, s.truth) : 0.0;
+    bool allNav = true, anyWarning = false;
+    for (int u = 1; u <= kUnits; ++u) {
+        s.mode[u - 1] = unitMode(u);
+        allNav = allNav && s.mode[u - 1] == "NAV";
+        anyWarning = anyWarning || hands_.lamp(u, CduLamp::warning);
+        s.errorNm[u - 1] = -1.0;
+        if (hands_.dataSelector(u) == int(Page::position) && !hands_.lamp(u, CduLamp::hold)) s.unit[u - 1] = readPosition(hands_.display(u));
+        if (s.unit[u - 1]) {
+            s.errorNm[u - 1] = host::greatCircleNm(*s.unit[u - 1], s.truth);
+            s.crossTrackErrorNm[u - 1] = onLeg ? crossTrackNm(from, to, *s.unit[u - 1]) - s.crossTrackNm : 0.0;
+        }
+    }
+    if (host_.gauge("UpdateFlags")) {
+        s.dmeUpdating[0] = hands_.iconFrame("UpdateFlags", 56, 56) == 1;
+        s.dmeUpdating[1] = hands_.iconFrame("UpdateFlags", 139, 56) == 1;
+    }
+    s.mixConditions = allNav && !anyWarning && !s.dmeUpdating[0] && !s.dmeUpdating[1];
+    log_.samples.push_back(s);
+}
+
+void Crew::progressLine() {
+    nextProgress_ = now() + options_.progressSeconds;
+    if (!options_.progress || log_.samples.empty()) return;
+    const Sample& s = log_.samples.back();
+    std::ostringstream line;
+    line << clockText(now()) << " " << phase_;
+    if (leg_ < int(route_.size())) line << "  leg " << leg_ + 1 << "/" << route_.size() << " to " << route_[leg_].ident;
+    line << "  " << fixed(s.distanceToGoNm, 0) << " nm to go  " << fixed(s.altitudeFeet, 0) << " ft  error";
+    for (int u = 0; u < kUnits; ++u) line << (u ? " / " : " ") << (s.errorNm[u] < 0 ? std::string("-") : fixed(s.errorNm[u], 1));
+    line << " nm";
+    static const bool tty = isatty(STDERR_FILENO) != 0;
+    if (tty)
+        *options_.progress << "\r" << line.str() << "\033[K" << std::flush;
+    else
+        *options_.progress << line.str() << "\n";
+}
+
+void Crew::picture(const std::string& name, int) {
+    if (!options_.pictures || options_.outputDir.empty()) return;
+    std::vector<host::Window*> shown;
+    for (int u = 0; u <= kUnits; ++u) {
+        host::Window* w = u == 0 ? host_.window(kMainWindow) : host_.gauge(cduName(u))->window;
+        if (w && w->open && std::find(shown.begin(), shown.end(), w) == shown.end()) shown.push_back(w);
+    }
+    const std::filesystem::path file = options_.outputDir / (name + ".png");
+    writePanelPicture(host_, shown, file);
+    note(0, "picture " + file.filename().string());
+}
+
+}  // namespace crew
