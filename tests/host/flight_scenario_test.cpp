@@ -67,7 +67,7 @@ TEST_F(FlightScenario, ValuesTheModelRefusesStopTheFileBeforeItRuns) {
         {"speed knots 300\n", 1, "expected mach or tas, got 'knots'"},
         {"speed mach 3\n", 1, "Mach must be 0 to 2.5"},
         {"tas 2000\n", 1, "true airspeed must be 0 to 1500 knots"},
-        {"isa deviation 80\n", 1, "temperature deviation from ISA must be -60 to 60"},
+        {"isa deviation 80\n", 1, "the flight model takes at most 60 either way"},
         {"wind 90\n", 1, "missing wind speed"},
         {"wind 400 20\n", 1, "wind from must be 0 to 360 degrees"},
         {"wind layers 0 270\n", 1, "missing wind speed"},
@@ -102,7 +102,7 @@ TEST_F(FlightScenario, CommandsTheAircraftCannotCarryOutStopTheRunAtTheirLine) {
         {"navaids bad.txt\n", 1, "bad.txt:2: longitude 200 is out of range"},
         {"navaids good.txt\ntune dme1 XYZ\n", 2, "no station 'XYZ' in the navaid list"},
         {"set onground 0\nwind 90 50\nset groundspeed 20\n", 3, "cannot be flown on this heading with a crosswind of 50 knots"},
-        {"set altitude 36000\noat 20\n", 2, "temperature deviation from ISA must be -60 to 60"},
+        {"set altitude 36000\noat 20\n", 2, "the flight model takes at most 60 either way"},
     };
     for (const BadLine& c : cases) {
         SCOPED_TRACE(c.script);

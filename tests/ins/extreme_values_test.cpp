@@ -28,13 +28,13 @@ constexpr int64_t kWall = 1700000000;
 
 class ExtremeHostValues : public fake::UnitFixture, public ::testing::WithParamInterface<ExtremeCase> {
 protected:
-    // Digits, blanks and minus signs within the field, letters and dots on
-    // or off.
+    // Digits, blanks, minus signs and the drift angle's L or R within the
+    // field, letters and dots on or off.
     static void expectSoundDisplay(const DisplayField& d) {
         const void* end = std::memchr(d.text, '\0', sizeof d.text);
         ASSERT_NE(end, nullptr) << "display text not terminated";
         for (const char* c = d.text; c != end; ++c)
-            EXPECT_TRUE((*c >= '0' && *c <= '9') || *c == ' ' || *c == '-') << "display shows " << int(*c);
+            EXPECT_TRUE((*c >= '0' && *c <= '9') || *c == ' ' || *c == '-' || *c == 'L' || *c == 'R') << "display shows " << int(*c);
         EXPECT_GE(d.sign, 0);
         EXPECT_LE(d.sign, 2);
         for (int32_t dot : d.dots) EXPECT_TRUE(dot == 0 || dot == 1) << dot;
