@@ -67,7 +67,7 @@ TEST_F(FlightScenario, ValuesTheModelRefusesStopTheFileBeforeItRuns) {
         {"speed knots 300\n", 1, "expected mach or tas, got 'knots'"},
         {"speed mach 3\n", 1, "Mach must be 0 to 2.5"},
         {"tas 2000\n", 1, "true airspeed must be 0 to 1500 knots"},
-        {"isa deviation 80\n", 1, "the flight model takes at most 60 either way"},
+        {"isa deviation 80\n", 1, "temperature deviation from ISA must be -60 to 60"},
         {"wind 90\n", 1, "missing wind speed"},
         {"wind 400 20\n", 1, "wind from must be 0 to 360 degrees"},
         {"wind layers 0 270\n", 1, "missing wind speed"},
