@@ -15,6 +15,7 @@
 #include "host/crew/crew.h"
 #include "host/crew/flight_run.h"
 #include "host/crew/report.h"
+#include "ins/persist/state_record.h"
 
 namespace {
 
@@ -62,6 +63,30 @@ TEST(CrewFlight, ElevenWaypointsWithReloadingEndToEnd) {
         EXPECT_TRUE(std::any_of(log.samples.begin(), log.samples.end(), [u](const crew::Sample& s) { return s.mode[u] == "NAV"; }))
             << "unit " << u + 1;
         EXPECT_EQ(log.samples.back().mode[u], "OFF") << "unit " << u + 1;
+    }
+
+    // No state file yet, so each unit remembered 0/0 and showed 6-41 after
+    // its position was typed; the crew read it in TEST and cleared it.
+    std::string codesSeen;
+    for (const crew::CodeSeen& c : log.codes) codesSeen += " " + std::to_string(c.unit) + ":" + c.code;
+    for (int u = 1; u <= crew::kUnits; ++u) {
+        EXPECT_TRUE(std::any_of(log.codes.begin(), log.codes.end(),
+                                [u](const crew::CodeSeen& c) { return c.unit == u && c.code == "6-41"; }))
+            << "unit " << u << "; codes seen:" << codesSeen;
+    }
+
+    // Unloading saved the units' memory under the Config gauge's name: every
+    // unit remembers where it was switched off, near the destination.
+    const fs::path stateFile = sim / "orva" / "ocean.Isd";
+    ASSERT_TRUE(fs::exists(stateFile));
+    ASSERT_EQ(fs::file_size(stateFile), ins::state_layout::kRecordSize);
+    uint8_t bytes[ins::state_layout::kRecordSize];
+    std::ifstream(stateFile, std::ios::binary).read(reinterpret_cast<char*>(bytes), sizeof bytes);
+    const ins::RetainedState saved = ins::decodeStateRecord(bytes);
+    ASSERT_TRUE(log.parkedAt.has_value());
+    for (const ins::RetainedUnit& u : saved.units) {
+        EXPECT_NEAR(u.position.latitude, log.parkedAt->latitude, 0.2);
+        EXPECT_NEAR(u.position.longitude, log.parkedAt->longitude, 0.3);
     }
     fs::remove_all(sim);
 }
