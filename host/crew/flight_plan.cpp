@@ -15,6 +15,8 @@
 #include <optional>
 #include <sstream>
 
+#include "host/printable.h"
+
 namespace crew {
 
 namespace {
@@ -86,7 +88,7 @@ int keep(void* user, const char* section, const char* name, const char* value) {
 }
 
 [[noreturn]] void fail(const std::string& file, int line, const std::string& what) {
-    throw PlanError(file + ":" + std::to_string(line) + ": " + what);
+    throw PlanError(host::printable(file + ":" + std::to_string(line) + ": " + what));
 }
 
 std::string trim(const std::string& s) {
@@ -242,7 +244,7 @@ FlightPlan parseFlightPlan(const std::string& text, const std::string& file) {
     int iniError = ini_parse_stream(readLine, &in, keep, &in);
     if (!in.fault.empty()) fail(file, in.faultLine, in.fault);
     if (iniError > 0) fail(file, iniError, "not a [section] header, a 'key=value' line or a comment");
-    if (iniError < 0) throw PlanError(file + ": cannot be read");
+    if (iniError < 0) throw PlanError(host::printable(file + ": cannot be read"));
     if (!in.duplicate.empty()) fail(file, in.duplicateLine, "'" + in.duplicate + "' given twice");
     if (!in.sawFlightPlan) fail(file, std::max(in.line, 1), "no [flightplan] section with keys");
 
@@ -290,13 +292,13 @@ FlightPlan parseFlightPlan(const std::string& text, const std::string& file) {
 
 FlightPlan readFlightPlan(const std::filesystem::path& file) {
     std::ifstream f(file, std::ios::binary);
-    if (!f) throw PlanError(file.string() + ": cannot be opened");
+    if (!f) throw PlanError(host::printable(file.string() + ": cannot be opened"));
     std::error_code ec;
     auto size = std::filesystem::file_size(file, ec);
-    if (!ec && size > (1u << 20)) throw PlanError(file.string() + ":1: larger than 1 MiB: not a flight plan");
+    if (!ec && size > (1u << 20)) throw PlanError(host::printable(file.string() + ":1: larger than 1 MiB: not a flight plan"));
     std::stringstream ss;
     ss << f.rdbuf();
-    if (f.bad()) throw PlanError(file.string() + ": cannot be read");
+    if (f.bad()) throw PlanError(host::printable(file.string() + ": cannot be read"));
     return parseFlightPlan(ss.str(), file.string());
 }
 

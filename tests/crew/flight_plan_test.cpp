@@ -111,6 +111,8 @@ TEST(FlightPlan, RefusalsNameFileAndLine) {
          "p.pln:5: waypoint.1: 'W200* 0.00'' is not a longitude"},
         {planWith("waypoint.0=EINN, A, N52* 42.12', W8* 55.49'\nwaypoint.1=X, I, N50* 0.00', W20* 0.00', high\n"),
          "p.pln:5: waypoint.1: 'high' is not an altitude"},
+        {planWith("waypoint.0=EINN, A, N52* 42.12', W8* 55.49'\nwaypoint.1=X, I, N50* 0.00', \x1b[2J\n"),
+         "p.pln:5: waypoint.1: '\\x1B[2J' is not a longitude"},
         {planWith("waypoint.0=, , A, N52* 42.12', W8* 55.49'\n"), "p.pln:4: waypoint.0: no identifier"},
         {planWith(two + "departure_id=EGLL, N51* 28.65', W0* 27.68'\n"), "p.pln:6: 'departure_id' given twice"},
         {planWith("cruising_altitude=99000\n" + two), "p.pln:4: cruising_altitude must be feet 1000..45000"},
