@@ -39,11 +39,23 @@ constexpr Point kKnobPull{80, 50};
 constexpr Point kImmediateAlign{306, 22};
 constexpr Point kDataSelectorRight{103, 217};
 constexpr Point kInsert{169, 83};
+constexpr Point kTest{155, 270};
 constexpr Point kKeys[10] = {{232, 262}, {232, 130}, {276, 130}, {319, 130}, {232, 173},
                              {276, 173}, {319, 173}, {232, 218}, {276, 218}, {319, 218}};
 
 void click(host::Host& h, const std::string& gauge, Point p) {
     if (host::GaugeInstance* g = h.gauge(gauge)) h.mouse(*g, p.x, p.y, MOUSE_LEFTSINGLE);
+}
+
+// TEST pressed and let go: the first press shows the codes, the second
+// clears those that have ended.
+void pressTest(host::Host& h, const std::string& cdu) {
+    host::GaugeInstance* g = h.gauge(cdu);
+    if (g == nullptr) return;
+    for (int i = 0; i < 2; ++i) {
+        h.mouse(*g, kTest.x, kTest.y, MOUSE_LEFTSINGLE);
+        h.mouse(*g, kTest.x, kTest.y, MOUSE_LEFTRELEASE);
+    }
 }
 
 void type(host::Host& h, const std::string& cdu, const char* keys) {
@@ -80,6 +92,10 @@ bool bringUnitsToNav(host::Host& h) {
         click(h, cdu, kInsert);
         for (int i = 0; i < 4; ++i) click(h, cdu, kDataSelectorRight);  // DSRTK/STS
     }
+    // With no state file the units remember 0/0 and hold the alignment with
+    // code 6-41 until the crew has cleared it.
+    h.runFor(7);
+    for (const char* cdu : {"CDU1", "CDU2", "CDU3"}) pressTest(h, cdu);
     h.runFor(30);
     for (const char* msu : {"MSU1", "MSU2", "MSU3"}) click(h, msu, kKnobRight);
     h.runFor(3);
