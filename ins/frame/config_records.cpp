@@ -3,21 +3,12 @@
 // because an element belongs to one gauge. None of the areas has a tooltip;
 // every clickable one shows the hand.
 #include "ins/frame/config_gauges.h"
+#include "ins/frame/element_records.h"
 #include "ins/frame/gauge_table.h"
 #include "ins/unit/unit_record.h"
 
 namespace ins {
 namespace {
-
-constexpr ElementHeader element(int32_t kind, int32_t bitmap, int32_t x, int32_t y, GaugeHeader* gauge,
-                                ElementHeader** next = nullptr) {
-    return {kind, bitmap, {x, y}, IMAGE_USE_TRANSPARENCY, 0, next, nullptr, gauge};
-}
-
-constexpr IconElement icon(int32_t bitmap, int32_t frames, int32_t x, int32_t y, GaugeHeader* gauge,
-                           ElementValueCallback callback) {
-    return {element(ELEMENT_ICON, bitmap, x, y, gauge), frames, 0, {0, 0, 0.0}, callback};
-}
 
 // The whole gauge as the one level the click areas sit in.
 constexpr MouseRect kGaugeArea = {MOUSE_PARENT, CURSOR_NONE, 0, 0, 0, 0, 0, 0, nullptr, nullptr};

@@ -1,20 +1,11 @@
 #include "ins/unit/msu_records.h"
 
+#include "ins/frame/element_records.h"
 #include "ins/frame/gauge_table.h"
 #include "ins/unit/msu_gauge.h"
 
 namespace ins {
 namespace {
-
-constexpr ElementHeader msuElement(int32_t kind, int32_t bitmap, int32_t x, int32_t y, GaugeHeader* gauge,
-                                   ElementHeader** next = nullptr) {
-    return {kind, bitmap, {x, y}, IMAGE_USE_TRANSPARENCY, 0, next, nullptr, gauge};
-}
-
-constexpr IconElement msuIcon(int32_t bitmap, int32_t frames, int32_t x, int32_t y, GaugeHeader* gauge,
-                              ElementValueCallback callback) {
-    return {msuElement(ELEMENT_ICON, bitmap, x, y, gauge), frames, 0, {0, 0, 0.0}, callback};
-}
 
 // Every clickable area reacts to the left single click only; the two lights
 // only explain themselves.
@@ -29,10 +20,10 @@ constexpr MouseRect msuLightArea(int32_t x, int32_t y, int32_t w, int32_t h, con
 
 constexpr MsuRecords msuRecords(MsuRecords* self, GaugeHeader* gauge) {
     return {
-        {msuElement(ELEMENT_STATIC_IMAGE, 4100, 0, 0, gauge, self->onBackground)},
-        msuIcon(4103, 10, 22, 1, gauge, MsuKnobIcon),
-        msuIcon(4102, 1, 230, 30, gauge, MsuBatIcon),
-        msuIcon(4101, 1, 154, 30, gauge, MsuNavIcon),
+        {element(ELEMENT_STATIC_IMAGE, 4100, 0, 0, gauge, self->onBackground)},
+        icon(4103, 10, 22, 1, gauge, MsuKnobIcon),
+        icon(4102, 1, 230, 30, gauge, MsuBatIcon),
+        icon(4101, 1, 154, 30, gauge, MsuNavIcon),
         {&self->knob.header, &self->batteryLight.header, &self->navReadyLight.header, nullptr},
         {
             {MOUSE_PARENT, CURSOR_NONE, 0, 0, 0, 0, 0, 0, "MSU - Mode Select Unit", nullptr},
