@@ -72,6 +72,12 @@ double initialCourseDeg(LatLon a, LatLon b) {
     return deg < 0 ? deg + 360.0 : deg;
 }
 
+double crossTrackNm(LatLon a, LatLon b, LatLon p) {
+    const double d = greatCircleNm(a, p) / kNmPerRadian;
+    const double t = (initialCourseDeg(a, p) - initialCourseDeg(a, b)) * kDegToRad;
+    return std::asin(std::clamp(std::sin(d) * std::sin(t), -1.0, 1.0)) * kNmPerRadian;
+}
+
 namespace {
 
 std::string upper(std::string_view s) {

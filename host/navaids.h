@@ -43,6 +43,10 @@ LatLon moveAlongGreatCircle(LatLon start, double courseDeg, double distanceNm);
 // Initial great-circle course from a to b, degrees true in 0..360.
 double initialCourseDeg(LatLon a, LatLon b);
 
+// Signed distance in nautical miles of p from the great circle through a
+// and b (the course from a to b), right of it positive.
+double crossTrackNm(LatLon a, LatLon b, LatLon p);
+
 struct Navaid {
     std::string ident;
     LatLon position;

@@ -19,13 +19,6 @@ constexpr int kMainWindow = 10;
 constexpr const char* kKnobNames[] = {"OFF", "STBY", "ALIGN", "NAV", "ATT"};
 constexpr double kAlignTimeout = 1800.0;
 
-// Signed distance of p from the great circle a -> b, right positive.
-double crossTrackNm(host::LatLon a, host::LatLon b, host::LatLon p) {
-    const double d = host::greatCircleNm(a, p) / host::kNmPerRadian;
-    const double t = (host::initialCourseDeg(a, p) - host::initialCourseDeg(a, b)) * host::kDegToRad;
-    return std::asin(std::clamp(std::sin(d) * std::sin(t), -1.0, 1.0)) * host::kNmPerRadian;
-}
-
 std::string fixed(double v, int decimals) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
@@ -621,7 +614,7 @@ void Crew::sample() {
     for (size_t i = leg_ + 1; i < route_.size(); ++i) left += host::greatCircleNm(route_[i - 1].position, route_[i].position);
     s.distanceToGoNm = left;
     const bool onLeg = host::greatCircleNm(from, to) > 1.0;
-    s.crossTrackNm = onLeg ? crossTrackNm(from, to, s.truth) : 0.0;
+    s.crossTrackNm = onLeg ? host::crossTrackNm(from, to, s.truth) : 0.0;
     bool allNav = true, anyWarning = false;
     for (int u = 1; u <= kUnits; ++u) {
         s.mode[u - 1] = unitMode(u);
@@ -631,7 +624,7 @@ void Crew::sample() {
         if (hands_.dataSelector(u) == int(Page::position) && !hands_.lamp(u, CduLamp::hold)) s.unit[u - 1] = readPosition(hands_.display(u));
         if (s.unit[u - 1]) {
             s.errorNm[u - 1] = host::greatCircleNm(*s.unit[u - 1], s.truth);
-            s.crossTrackErrorNm[u - 1] = onLeg ? crossTrackNm(from, to, *s.unit[u - 1]) - s.crossTrackNm : 0.0;
+            s.crossTrackErrorNm[u - 1] = onLeg ? host::crossTrackNm(from, to, *s.unit[u - 1]) - s.crossTrackNm : 0.0;
         }
     }
     if (host_.gauge("UpdateFlags")) {

@@ -7,7 +7,7 @@ namespace {
 // Every group of commands; a new group is added here (see commands.h).
 const CommandGroup* const kGroups[] = {
     &kSetupCommands, &kInputCommands, &kProcessCommands, &kFlightCommands, &kDefinitionCommands,
-    &kOutsideCommands, &kExpectCommands, &kStateFileCommands,
+    &kOutsideCommands, &kExpectCommands, &kStateFileCommands, &kWatchCommands,
 };
 
 const Command* find(const std::string& name, std::span<const Command> CommandGroup::*table) {

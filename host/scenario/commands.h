@@ -48,6 +48,7 @@ extern const CommandGroup kDefinitionCommands;  // named points and the files th
 extern const CommandGroup kOutsideCommands;  // the shared-memory block and programs beside the simulator
 extern const CommandGroup kExpectCommands;  // `expect` and the expectations on gauges and files
 extern const CommandGroup kStateFileCommands;  // the units' state file, its folder, file faults
+extern const CommandGroup kWatchCommands;  // the aircraft's path against named points, waiting for an expectation
 
 std::span<const CommandGroup* const> commandGroups();
 

@@ -300,7 +300,7 @@ void runFly(Runner& r, const Step& s) {
     const double fps = host.options().framesPerSecond;
     const auto every = std::max<int64_t>(1, static_cast<int64_t>(std::llround(kReportEverySeconds * fps)));
     for (int64_t i = 1; i <= frames; ++i) {
-        host.frame();
+        advanceFrame(r);
         if (report && (i % every == 0 || i == frames)) printProgress(r, s, static_cast<double>(i) / fps, s.number);
     }
 }

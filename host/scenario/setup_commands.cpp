@@ -72,12 +72,14 @@ void parseRun(LineReader& in, Step& s) {
     s.number = in.number("seconds");
     if (s.number < 0 || s.number > 1e7) in.fail("seconds must be between 0 and 10000000");
 }
-void runSeconds(Runner& r, const Step& s) { theHost(r).runFor(s.number); }
+void runSeconds(Runner& r, const Step& s) {
+    const int64_t frames = theHost(r).framesFor(s.number);
+    for (int64_t i = 0; i < frames; ++i) advanceFrame(r);
+}
 
 void parseFrames(LineReader& in, Step& s) { s.integer = in.integer("frame count", 0, 100000000); }
 void runFrames(Runner& r, const Step& s) {
-    Host& host = theHost(r);
-    for (int64_t i = 0; i < s.integer; ++i) host.frame();
+    for (int64_t i = 0; i < s.integer; ++i) advanceFrame(r);
 }
 
 void parsePicture(LineReader& in, Step& s) {

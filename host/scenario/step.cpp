@@ -25,6 +25,12 @@ GaugeInstance& theGauge(Runner& r, const std::string& name) {
     return *gauge;
 }
 
+void advanceFrame(Runner& r) {
+    Host& host = theHost(r);
+    host.frame();
+    r.watch.observe(host.aircraft().state());
+}
+
 Window& theWindow(Runner& r, int64_t ident) {
     Window* window = theHost(r).window(int(ident));
     if (!window) throw HostError("no window with ident " + std::to_string(ident) + " in the loaded panel");
@@ -32,6 +38,10 @@ Window& theWindow(Runner& r, int64_t ident) {
 }
 
 void judge(Runner& r, const Step& s, bool held, const std::string& expected, const std::string& actual) {
+    if (r.probe) {
+        *r.probe = {held, expected, actual};
+        return;
+    }
     ++r.expectations;
     if (held) return;
     ++r.failures;

@@ -16,6 +16,7 @@
 
 #include "host/host.h"
 #include "host/scenario/lexer.h"
+#include "host/scenario/watch.h"
 #include "platform/shared_memory.h"
 
 namespace host::scenario {
@@ -60,9 +61,18 @@ struct Step {
     std::vector<std::string> texts;
     std::vector<KeyExpectation> keys;
     std::function<void(Host&)> command;  // flight commands: what the line does to the host
+    StepAction awaited = nullptr;  // `until`: the expectation it waits for
+    double limit = 0.0;  // `until`: the longest wait, seconds
     Comparison comparison;
     bool alternative = false;  // `picture window`, `file ... absent`, `keys empty`
     bool setsEnvironment = false;  // `env NAME`: the runner puts the variable back afterwards
+};
+
+// An expectation looked at without being counted (`until` asks it after
+// every frame): whether it held, and what it would have said.
+struct Probe {
+    bool held = false;
+    std::string expected, actual;
 };
 
 // What the runner holds while the steps run.
@@ -96,12 +106,17 @@ struct Runner {
     std::ostream* progress = nullptr;
     std::unique_ptr<BlockWatch> block{};  // `block` and `expect block`
     ExecResult lastExec{};  // `exec` and `expect exec`
+    RouteWatch watch{};  // `watch` and the expectations on the aircraft's path
+    Probe* probe = nullptr;  // set while `until` looks: judge() reports there instead
 };
 
 // The host, created at its first use; a gauge or window of the loaded
 // panel, or a HostError naming the missing one.
 Host& theHost(Runner& r);
 GaugeInstance& theGauge(Runner& r, const std::string& name);
+// One frame of the host; the watch takes in where the aircraft went. Every
+// command that lets time pass goes through here.
+void advanceFrame(Runner& r);
 Window& theWindow(Runner& r, int64_t ident);
 
 // A named point of a gauge (`point GAUGE NAME X Y`), with where it was named.
@@ -118,6 +133,8 @@ struct Script {
     // By gauge instance name, or by a prefix ending in `*` that names every
     // instance starting with it (`CDU*`), then by point name.
     std::map<std::string, std::map<std::string, NamedPoint>> points;
+    // Names given by `watch`: true for a leg, false for a point.
+    std::map<std::string, bool> watches;
 };
 
 // --- judging expectations

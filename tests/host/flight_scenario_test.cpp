@@ -134,4 +134,69 @@ TEST_F(FlightScenario, LongFlightsReportEveryTenMinutesAndShortOnesNot) {
     EXPECT_NE(lines[2].find("35000 ft, TAS 480 kt, GS 480 kt"), std::string::npos) << lines[2];
 }
 
+// Along the equator at 360 kt (6 nm a minute, one nautical mile a minute
+// of arc): a point 3 nm north of the track 30 nm ahead is passed at 3 nm,
+// and a course 2 degrees left of a leg is 30 sin 2 = 1.047 nm off it after
+// 30 nm.
+TEST_F(FlightScenario, WatchMeasuresThePathAgainstNamedPointsAndLegs) {
+    EXPECT_EQ(run("set onground 0\n"
+                  "set altitude 30000\n"
+                  "set heading 90\n"
+                  "tas 360\n"
+                  "watch P 0.05 0.5\n"
+                  "expect distance P == 30.1496 within 0.001\n"
+                  "expect timeto P == 301.496 within 0.01\n"
+                  "fly 600\n"
+                  "expect closest P == 3 within 1e-6\n"
+                  "expect distance P == 30.1496 within 0.001\n"
+                  "watch A 0 1\n"
+                  "watch B 0 2\n"
+                  "set heading 88\n"
+                  "watch leg L A B\n"
+                  "fly 300\n"
+                  "expect crosstrack L == 1.0469 within 0.001\n"
+                  "expect closest P == 3 within 1e-6\n"),
+              0)
+        << output_;
+    // Watching again starts afresh.
+    EXPECT_EQ(run("set onground 0\nset heading 90\ntas 360\nwatch P 0 1\nfly 300\nwatch P 0 1\n"
+                  "expect closest P == 30 within 0.001\n"),
+              0)
+        << output_;
+}
+
+// `until` lets frames run until its expectation holds, and fails naming the
+// wait when the time runs out first.
+TEST_F(FlightScenario, UntilStopsWhenItsExpectationHolds) {
+    EXPECT_EQ(run("set onground 0\n"
+                  "set heading 90\n"
+                  "tas 360\n"
+                  "watch P 0 1\n"
+                  "until 900 distance P <= 10\n"
+                  "expect distance P == 10 within 0.006\n"
+                  "until 5 distance P <= 0\n"
+                  "expect distance P == 9.5 within 0.006\n"),
+              1);
+    EXPECT_EQ(output_.rfind(at(7) + "expected distance to P <= 0 in 5 s, got 9.49", 0), 0u) << output_;
+    EXPECT_NE(output_.find(": 1 of 4 expectations failed"), std::string::npos) << output_;
+}
+
+TEST_F(FlightScenario, WatchedNamesAreCheckedBeforeTheRun) {
+    const BadLine cases[] = {
+        {"expect closest P <= 1\n", 1, "no watched point 'P' (watch it first: watch P LATITUDE LONGITUDE)"},
+        {"watch P 0 1\nwatch leg L P Q\n", 2, "no watched point 'Q'"},
+        {"watch P 0 1\nexpect crosstrack P <= 1\n", 2, "'P' is a watched point, not a leg"},
+        {"watch P 0 1\nwatch leg L P P\nexpect timeto L < 1\n", 3, "'L' is a watched leg, not a point"},
+        {"watch P 95 1\n", 1, "latitude must be -90 to 90"},
+        {"watch leg 0 1\n", 1, "a watched name starts with a letter"},
+        {"until 5 closest\n", 1, "missing watched point"},
+        {"until 5 nothing\n", 1, "unknown expectation 'nothing'"},
+    };
+    for (const BadLine& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(run(c.script), 2);
+        expectStopsAt(output_, at(c.line), c.message);
+    }
+}
+
 }  // namespace
