@@ -33,6 +33,7 @@ const char* const kUsage =
     "      lists the module's gauges in the order of its gauge table\n"
     "  gaugehost fly PLAN.pln [--navaids FILE] [--panel FILE] [--seed N]\n"
     "                [--time-acceleration X] [--out DIR] [--gauges DIR] [--pictures on|off]\n"
+    "                [--dme on|off] [--mix on|off] [--compare on|off]\n"
     "      a crew flies the flight plan with three navigation units through the panel:\n"
     "        PLAN.pln             the simulator's flight plan ([flightplan], waypoint.N lines)\n"
     "        --navaids FILE       DME stations the crew may update from (IDENT LAT LON ELEV_FT a line)\n"
@@ -43,6 +44,13 @@ const char* const kUsage =
     "        --out DIR            summary, samples, charts, pictures and the simulator\n"
     "                             folder sim/ with the state file (default: flight)\n"
     "        --pictures on|off    panel pictures at the key moments (default on)\n"
+    "        --dme on|off         off: the crew tunes and selects no DME station (default on)\n"
+    "        --mix on|off         off: the crew selects pure inertial on the three units after\n"
+    "                             takeoff, so they never mix (default on)\n"
+    "        --compare on|off     on: flies the plan twice more with the same seed, without DME\n"
+    "                             updating and without DME updating and mix (into OUT/no-dme and\n"
+    "                             OUT/no-dme-no-mix), and adds what each correction took off the\n"
+    "                             units' errors to the summary (default off)\n"
     "      exit 0 when the flight was flown to the end, 2 for bad input (nothing flown)\n"
     "  gaugehost --help\n"
     "The gauges folder defaults to the 'gauges' folder next to this program.\n";
@@ -170,9 +178,18 @@ int listCommand(int argc, char** argv) {
     return 0;
 }
 
+// An on|off option; `fallback` when not given.
+bool switchOption(const CommandLine& cl, const std::string& name, bool fallback) {
+    auto v = option(cl, name);
+    if (!v) return fallback;
+    if (*v != "on" && *v != "off") throw UsageError(name + " takes on or off, got '" + *v + "'");
+    return *v == "on";
+}
+
 int flyCommand(int argc, char** argv) {
-    CommandLine cl = parseCommandLine(
-        argc, argv, {"--navaids", "--panel", "--seed", "--time-acceleration", "--out", "--gauges", "--pictures"});
+    CommandLine cl = parseCommandLine(argc, argv,
+                                      {"--navaids", "--panel", "--seed", "--time-acceleration", "--out", "--gauges", "--pictures",
+                                       "--dme", "--mix", "--compare"});
     if (cl.arguments.size() != 1) throw UsageError("fly needs exactly one flight plan");
     crew::FlightRunOptions o;
     o.plan = cl.arguments[0];
@@ -189,10 +206,11 @@ int flyCommand(int argc, char** argv) {
             throw UsageError("--time-acceleration needs a number 1..18, got '" + *text + "'");
         o.timeAcceleration = x;
     }
-    if (auto v = option(cl, "--pictures")) {
-        if (*v != "on" && *v != "off") throw UsageError("--pictures takes on or off, got '" + *v + "'");
-        o.pictures = *v == "on";
-    }
+    o.pictures = switchOption(cl, "--pictures", true);
+    o.dmeUpdating = switchOption(cl, "--dme", true);
+    o.mix = switchOption(cl, "--mix", true);
+    o.compare = switchOption(cl, "--compare", false);
+    if (o.compare && (!o.dmeUpdating || !o.mix)) throw UsageError("--compare flies the plan as planned first: leave --dme and --mix on");
     return crew::runFlight(o, std::cout, std::cerr);
 }
 

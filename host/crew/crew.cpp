@@ -47,6 +47,7 @@ void Crew::note(int unit, const std::string& what) { log_.event(now(), unit, wha
 
 void Crew::fly() {
     placeAircraft();
+    if (!options_.dmeUpdating) note(0, "this flight without DME updating: stations loaded, none tuned or selected");
     openCduWindows();
     sample();
     phase_ = "align";
@@ -248,6 +249,19 @@ void Crew::couple(int unit) {
     note(unit, "coupled to the autopilot, leg switching AUTO");
 }
 
+// A status input of 5 on the DSRTK/STS page: pure inertial navigation, shown
+// as the last status digit.
+void Crew::selectPureInertial(int unit) {
+    selectPage(unit, Page::status);
+    hands_.press(unit, CduKey::digit5);
+    hands_.press(unit, CduKey::insert);
+    waitSteps(1);
+    const std::string status = hands_.display(unit).right;
+    if (status.empty() || status.back() != '5') throw host::HostError(cduName(unit) + ": pure inertial not taken (status " + status + ")");
+    note(unit, "pure inertial navigation selected (status " + status + "): out of the triple mix");
+    selectPage(unit, Page::position);
+}
+
 // --- the flight ----------------------------------------------------------------
 
 void Crew::takeOff() {
@@ -265,6 +279,12 @@ void Crew::takeOff() {
     note(0, "takeoff, climbing to " + fixed(plan_.cruiseAltitudeFeet, 0) + " ft");
     while (s.onGround) run(1.0);
     picture("4-takeoff", 0);
+    if (!options_.mix) {
+        // Airborne, every unit navigates and has chosen its mixing scenario;
+        // pure inertial from now on keeps the three out of the mix.
+        pureInertial_ = true;
+        for (int u = 1; u <= kUnits; ++u) selectPureInertial(u);
+    }
     phase_ = "climb";
     run(60.0);
     if (!unitSteers()) {
@@ -480,7 +500,7 @@ bool Crew::updating(int unit) const {
 // receivers can hear; over the ocean, with no station in range, the
 // triple mix has the units to itself.
 void Crew::manageDme() {
-    if (!dmeTable_ || now() < nextDmeLook_) return;
+    if (!options_.dmeUpdating || !dmeTable_ || now() < nextDmeLook_) return;
     if (phase_ != "climb" && phase_ != "cruise" && phase_ != "descent") return;
     nextDmeLook_ = now() + 30.0;
     auto pos = readPosition(hands_.display(1));
@@ -631,7 +651,7 @@ void Crew::sample() {
         s.dmeUpdating[0] = hands_.iconFrame("UpdateFlags", 56, 56) == 1;
         s.dmeUpdating[1] = hands_.iconFrame("UpdateFlags", 139, 56) == 1;
     }
-    s.mixConditions = allNav && !anyWarning && !s.dmeUpdating[0] && !s.dmeUpdating[1];
+    s.mixConditions = allNav && !anyWarning && !s.dmeUpdating[0] && !s.dmeUpdating[1] && !pureInertial_;
     log_.samples.push_back(s);
 }
 

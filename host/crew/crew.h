@@ -31,6 +31,12 @@ struct CrewOptions {
     std::ostream* eventLog = nullptr;  // what the crew does and sees, a line each
     bool pictures = true;
     double mach = 0.84;
+    // What the crew leaves out, to see what each correction is worth: with
+    // dmeUpdating off it loads the station table but tunes and selects no
+    // station; with mix off it selects pure inertial navigation on the
+    // three CDUs after takeoff, so no unit takes part in the triple mix.
+    bool dmeUpdating = true;
+    bool mix = true;
 };
 
 class Crew {
@@ -61,6 +67,7 @@ private:
     void turnToNav();
     void readCodes(int unit);
     void couple(int unit);
+    void selectPureInertial(int unit);
 
     // The flight.
     void takeOff();
@@ -119,6 +126,7 @@ private:
     std::array<double, 2> retryDme_{};  // per receiver: no new try before this time
     bool picturedDme_ = false;
     bool dmeTable_ = false;  // the stations are in the units
+    bool pureInertial_ = false;  // selected on the three CDUs: no unit mixes
     size_t crewHeadingEvents_ = 0;
 };
 

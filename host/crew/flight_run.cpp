@@ -1,8 +1,12 @@
 #include "host/crew/flight_run.h"
 
 #include <chrono>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <system_error>
 
+#include "host/crew/comparison.h"
 #include "host/crew/crew.h"
 #include "host/crew/report.h"
 #include "host/host.h"
@@ -36,19 +40,23 @@ fs::path stateFileOf(host::Host& h, const fs::path& simDir) {
     return simDir / "orva" / name;
 }
 
-}  // namespace
+// What one flight needs besides its variant.
+struct FlightSetup {
+    const FlightRunOptions& options;
+    const FlightPlan& plan;
+    const std::vector<host::Navaid>& navaids;
+    fs::path panel;
+};
 
-int runFlight(const FlightRunOptions& o, std::ostream& out, std::ostream& progress) {
-    // Everything read from outside is checked before the panel is touched.
-    FlightPlan plan = readFlightPlan(o.plan);
-    std::vector<host::Navaid> navaids;
-    if (o.navaids) navaids = host::readNavaids(*o.navaids);
-    const fs::path panel = fs::absolute(o.panel ? *o.panel : o.plan.parent_path() / "panel.cfg");
-    if (!fs::is_regular_file(panel)) throw host::HostError(panel.string() + ": no such panel file");
-    if (o.timeAcceleration < kMinTimeAcceleration || o.timeAcceleration > kMaxTimeAcceleration)
-        throw host::HostError("time acceleration must be 1..18");
+struct Flown {
+    std::unique_ptr<Crew> crew;
+    RunFacts facts;
+};
 
-    const fs::path outDir = fs::absolute(o.outputDir);
+// Flies the plan once into `outDir`, with the simulator folder outDir/sim.
+Flown flyOnce(const FlightSetup& setup, const fs::path& outDir, bool dme, bool mix, bool pictures, std::ostream& events,
+              std::ostream& progress) {
+    const FlightRunOptions& o = setup.options;
     const fs::path simDir = outDir / "sim";
     fs::create_directories(simDir / "orva");
     const auto started = std::chrono::steady_clock::now();
@@ -61,31 +69,75 @@ int runFlight(const FlightRunOptions& o, std::ostream& out, std::ostream& progre
     CrewOptions co;
     co.outputDir = outDir;
     co.progress = &progress;
-    co.eventLog = &out;
-    co.pictures = o.pictures;
-    RunFacts facts;
-    facts.planFile = o.plan.string();
-    facts.navaidFile = o.navaids ? o.navaids->string() : "";
-    facts.seed = o.seed;
-    facts.timeAcceleration = o.timeAcceleration;
-
-    std::optional<Crew> crew;
+    co.eventLog = &events;
+    co.pictures = pictures;
+    co.dmeUpdating = dme;
+    co.mix = mix;
+    Flown f;
+    f.facts.planFile = o.plan.string();
+    f.facts.navaidFile = o.navaids ? o.navaids->string() : "";
+    f.facts.seed = o.seed;
+    f.facts.timeAcceleration = o.timeAcceleration;
     {
         WorkingDirectory inSim(simDir);
         host::Host h(ho);
-        h.loadPanel(panel);
-        facts.stateFile = stateFileOf(h, simDir);
-        crew.emplace(h, plan, navaids, co);
-        crew->fly();
+        h.loadPanel(setup.panel);
+        f.facts.stateFile = stateFileOf(h, simDir);
+        f.crew = std::make_unique<Crew>(h, setup.plan, setup.navaids, co);
+        f.crew->fly();
         h.unloadPanel();
     }
     progress << "\n";
-    facts.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    f.facts.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return f;
+}
+
+}  // namespace
+
+int runFlight(const FlightRunOptions& o, std::ostream& out, std::ostream& progress) {
+    // Everything read from outside is checked before the panel is touched.
+    FlightPlan plan = readFlightPlan(o.plan);
+    std::vector<host::Navaid> navaids;
+    if (o.navaids) navaids = host::readNavaids(*o.navaids);
+    const fs::path panel = fs::absolute(o.panel ? *o.panel : o.plan.parent_path() / "panel.cfg");
+    if (!fs::is_regular_file(panel)) throw host::HostError(panel.string() + ": no such panel file");
+    if (o.timeAcceleration < kMinTimeAcceleration || o.timeAcceleration > kMaxTimeAcceleration)
+        throw host::HostError("time acceleration must be 1..18");
+    if (o.compare && (!o.dmeUpdating || !o.mix))
+        throw host::HostError("the comparison flies the plan as planned first: DME updating and the mix must be on");
+
+    const fs::path outDir = fs::absolute(o.outputDir);
+    const FlightSetup setup{o, plan, navaids, panel};
+    Flown planned = flyOnce(setup, outDir, o.dmeUpdating, o.mix, o.pictures, out, progress);
+    Flown variants[2];
+    if (o.compare) {
+        const struct {
+            const char* folder;
+            const char* what;
+            bool mix;
+        } runs[] = {{"no-dme", "without DME updating", true}, {"no-dme-no-mix", "without DME updating and triple mix", false}};
+        for (int i = 0; i < 2; ++i) {
+            const fs::path dir = outDir / runs[i].folder;
+            fs::create_directories(dir);
+            out << "\nthe same flight " << runs[i].what << ": what the crew does and sees is in " << (dir / "crew.log").string()
+                << "\n";
+            std::ofstream events(dir / "crew.log");
+            variants[i] = flyOnce(setup, dir, false, runs[i].mix, false, events, progress);
+            std::ostringstream unused;
+            writeSummary(*variants[i].crew, variants[i].facts, dir, unused);
+        }
+    }
     out << "\n";
-    writeSummary(*crew, facts, outDir, out);
-    if (o.charts) drawCharts(*crew, outDir);
+    writeSummary(*planned.crew, planned.facts, outDir, out);
+    const ComparedFlights compared{&planned.crew->log(), variants[0].crew ? &variants[0].crew->log() : nullptr,
+                                   variants[1].crew ? &variants[1].crew->log() : nullptr,
+                                   planned.facts.wallSeconds + variants[0].facts.wallSeconds + variants[1].facts.wallSeconds};
+    if (o.compare) writeComparison(compared, outDir, out);
+    if (o.charts) drawCharts(*planned.crew, outDir);
+    if (o.charts && o.compare) drawComparisonChart(compared, outDir);
     out << "\nwritten to " << outDir.string() << ": summary.txt, summary.csv, samples.csv"
-        << (o.charts ? ", map.png, errors.png, crosstrack.png" : "") << (o.pictures ? ", panel pictures" : "") << "\n";
+        << (o.compare ? ", comparison.csv, no-dme/, no-dme-no-mix/" : "")
+        << (o.charts ? ", map.png, errors.png, crosstrack.png" : "") << (o.charts && o.compare ? ", comparison.png" : "") << (o.pictures ? ", panel pictures" : "") << "\n";
     return 0;
 }
 

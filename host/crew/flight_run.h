@@ -22,12 +22,19 @@ struct FlightRunOptions {
     double timeAcceleration = 3.0;  // simulated seconds per frame x 18
     bool pictures = true;
     bool charts = true;
+    bool dmeUpdating = true;  // the crew tunes and selects DME stations near the coasts
+    bool mix = true;  // off: pure inertial on the three units after takeoff
+    // Flies the plan twice more with the same seed, without DME updating
+    // (into OUT/no-dme) and without DME updating and mix (OUT/no-dme-no-mix),
+    // and adds what each correction was worth to the summary. Needs
+    // dmeUpdating and mix on.
+    bool compare = false;
 };
 
 inline constexpr double kMinTimeAcceleration = 1.0;
 inline constexpr double kMaxTimeAcceleration = 18.0;
 
-// Returns 0 when the flight was flown to the end. Bad input throws
+// Returns 0 when the flight (or the three with `compare`) was flown to the end. Bad input throws
 // PlanError or host::HostError before anything is flown.
 int runFlight(const FlightRunOptions& options, std::ostream& out, std::ostream& progress);
 

@@ -63,11 +63,7 @@ double spread(const Sample& s) {
     return d;
 }
 
-struct UnitFigures {
-    double landingError = -1.0, largestError = 0.0, largestCrossTrack = 0.0;
-    std::map<std::string, double> modeSeconds;
-    std::vector<std::string> codes;
-};
+}  // namespace
 
 std::array<UnitFigures, kUnits> unitFigures(const FlightLog& log) {
     std::array<UnitFigures, kUnits> f;
@@ -86,6 +82,8 @@ std::array<UnitFigures, kUnits> unitFigures(const FlightLog& log) {
     for (const CodeSeen& c : log.codes) f[c.unit - 1].codes.push_back(c.code);
     return f;
 }
+
+namespace {
 
 std::string joined(const std::vector<std::string>& v, const char* sep) {
     std::string out;
@@ -173,7 +171,7 @@ void writeSummary(const Crew& crew, const RunFacts& facts, const fs::path& dir, 
           << (d.end < 0 ? std::string("landing") : clockText(d.end)) << ": error " << fixed(d.errorBeforeNm, 2) << " nm -> "
           << (d.errorAfterNm < 0 ? std::string("-") : fixed(d.errorAfterNm, 2) + " nm") << "\n";
 
-    t << "\nTriple mix conditions held in flight (three units in NAV, no WARNING light, no DME updating):\n";
+    t << "\nTriple mix conditions held in flight (three units in NAV, no WARNING light, no DME updating, no pure inertial):\n";
     const auto& ss = log.samples;
     auto mixes = periods(ss, [](const Sample& s) { return s.mixConditions && airborneCruise(s); });
     if (mixes.empty()) t << "  none\n";
@@ -185,7 +183,7 @@ void writeSummary(const Crew& crew, const RunFacts& facts, const fs::path& dir, 
         t << " nm\n";
     }
 
-    t << "\nState file: " << facts.stateFile.string() << ": ";
+    t << "\nState file: " << facts.stateFile.lexically_relative(fs::absolute(dir)).string() << " in the output folder: ";
     std::error_code ec;
     if (fs::exists(facts.stateFile, ec))
         t << "written, " << fs::file_size(facts.stateFile, ec) << " bytes\n";
@@ -209,15 +207,17 @@ void writeSummary(const Crew& crew, const RunFacts& facts, const fs::path& dir, 
 
 // --- charts ------------------------------------------------------------------
 
-namespace {
-
 // A gnuplot single-quoted string: a quote inside is doubled.
-std::string quoted(const std::string& text) {
+std::string gnuplotQuoted(const std::string& text) {
     std::string s = "'";
     for (char c : text) s += c == '\'' ? std::string("''") : std::string(1, c);
     return s + "'";
 }
-std::string quoted(const fs::path& p) { return quoted(p.string()); }
+
+namespace {
+
+std::string quoted(const std::string& text) { return gnuplotQuoted(text); }
+std::string quoted(const fs::path& p) { return gnuplotQuoted(p.string()); }
 
 std::string num(double v) { return std::isfinite(v) ? fixed(v, 3) : "NaN"; }
 
@@ -278,6 +278,8 @@ std::string bands(const FlightLog& log) {
     return g.str();
 }
 
+}  // namespace
+
 void runGnuplot(const fs::path& script) {
     std::string path = script.string();
     char arg0[] = "gnuplot";
@@ -289,8 +291,6 @@ void runGnuplot(const fs::path& script) {
     if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw host::HostError("gnuplot failed on " + path);
 }
-
-}  // namespace
 
 void drawCharts(const Crew& crew, const fs::path& dir) {
     const FlightPlan& plan = crew.plan();

@@ -2,9 +2,12 @@
 // samples as CSV, and the route map and charts drawn by gnuplot.
 #pragma once
 
+#include <array>
 #include <filesystem>
+#include <map>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "host/crew/crew.h"
 
@@ -23,6 +26,16 @@ struct RunFacts {
 inline constexpr double kWaypointPassLimitNm = 5.0;
 inline constexpr double kArrivalLimitNm = 10.0;
 
+// What the summary says of each unit: errors from the POS page readings
+// against the aircraft's true position, the last reading before the units
+// are switched off counting as the error at landing (-1 when none was read).
+struct UnitFigures {
+    double landingError = -1.0, largestError = 0.0, largestCrossTrack = 0.0;
+    std::map<std::string, double> modeSeconds;
+    std::vector<std::string> codes;
+};
+std::array<UnitFigures, kUnits> unitFigures(const FlightLog& log);
+
 // Writes summary.txt, summary.csv and samples.csv into `dir` and the same
 // summary text to `out`.
 void writeSummary(const Crew& crew, const RunFacts& facts, const std::filesystem::path& dir, std::ostream& out);
@@ -31,6 +44,11 @@ void writeSummary(const Crew& crew, const RunFacts& facts, const std::filesystem
 // map.png, errors.png, crosstrack.png. Throws host::HostError when gnuplot
 // cannot be run or fails.
 void drawCharts(const Crew& crew, const std::filesystem::path& dir);
+
+// Runs gnuplot on a script; throws host::HostError when gnuplot cannot be
+// run or fails. Text for a gnuplot script as a single-quoted string.
+void runGnuplot(const std::filesystem::path& script);
+std::string gnuplotQuoted(const std::string& text);
 
 // A position on the map: an azimuthal equidistant projection about
 // `centre`, in nautical miles east and north. Distances and directions from

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 
@@ -89,6 +91,66 @@ TEST(CrewFlight, ElevenWaypointsWithReloadingEndToEnd) {
         EXPECT_NEAR(u.position.longitude, log.parkedAt->longitude, 0.3);
     }
     fs::remove_all(sim);
+}
+
+std::string fileText(const fs::path& file) {
+    std::ifstream in(file);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The demo's crossing flown three ways with the demo's seed: as planned, with
+// no DME station selected, and with no DME and pure inertial (no mix). The
+// crew's errors at landing show what each correction took off.
+TEST(CrewFlight, DmeUpdatingAndMixEachTakeErrorOff) {
+    const fs::path dir = freshSimFolder("compare");
+    crew::FlightRunOptions o;
+    o.plan = fs::path(EXAMPLES_DIR) / "ocean" / "EINN-CYQX.pln";
+    o.navaids = fs::path(EXAMPLES_DIR) / "navaids" / "EINN-CYQX.txt";
+    o.gaugesDir = GAUGES_DIR;
+    o.outputDir = dir / "out";
+    o.seed = 7;
+    o.pictures = false;
+    o.charts = false;
+    o.compare = true;
+    std::ostringstream out, progress;
+    ASSERT_EQ(crew::runFlight(o, out, progress), 0);
+
+    // flight -> unit -> error at landing, from comparison.csv
+    std::map<std::string, std::array<double, crew::kUnits>> landing;
+    std::istringstream csv(fileText(o.outputDir / "comparison.csv"));
+    std::string line;
+    std::getline(csv, line);
+    while (std::getline(csv, line)) {
+        std::istringstream row(line);
+        std::string flight, unit, error;
+        std::getline(row, flight, ',');
+        std::getline(row, unit, ',');
+        std::getline(row, error, ',');
+        landing[flight][std::stoi(unit) - 1] = std::stod(error);
+    }
+    ASSERT_EQ(landing.size(), 3u) << out.str();
+    const auto &planned = landing["planned"], &noDme = landing["no_dme"], &noMix = landing["no_dme_no_mix"];
+    for (int u = 0; u < crew::kUnits; ++u) {
+        // Updated from YQX and YYT to the last tenth of a minute the POS page shows.
+        EXPECT_LE(planned[u], 0.2) << "unit " << u + 1 << "\n" << out.str();
+        EXPECT_GE(noDme[u] - planned[u], 1.0) << "unit " << u + 1 << "\n" << out.str();
+    }
+    // Mixed, the three share one position, nearer than the unit that drifted most.
+    const auto [mixedLeast, mixedMost] = std::minmax_element(noDme.begin(), noDme.end());
+    EXPECT_LE(*mixedMost - *mixedLeast, 0.2) << out.str();
+    EXPECT_GE(*std::max_element(noMix.begin(), noMix.end()) - *mixedMost, 1.0) << out.str();
+
+    // The crew did what each flight says, and no more.
+    const std::string noDmeLog = fileText(o.outputDir / "no-dme" / "crew.log");
+    const std::string noMixLog = fileText(o.outputDir / "no-dme-no-mix" / "crew.log");
+    EXPECT_NE(out.str().find("DME updating from"), std::string::npos);
+    EXPECT_EQ(noDmeLog.find("DME updating from"), std::string::npos) << noDmeLog;
+    EXPECT_EQ(noDmeLog.find("pure inertial"), std::string::npos) << noDmeLog;
+    EXPECT_EQ(noMixLog.find("DME updating from"), std::string::npos) << noMixLog;
+    for (int u = 1; u <= crew::kUnits; ++u)
+        EXPECT_NE(noMixLog.find("unit " + std::to_string(u) + ": pure inertial navigation selected"), std::string::npos) << noMixLog;
+    fs::current_path(fs::temp_directory_path());
+    fs::remove_all(dir);
 }
 
 TEST(CrewFlight, BadInputStopsBeforeAnythingIsFlown) {
