@@ -153,9 +153,9 @@ void writeSummary(const Crew& crew, const RunFacts& facts, const fs::path& dir, 
     auto figures = unitFigures(log);
     t << "\nUnits           error at landing  largest error  largest cross-track error  codes seen\n";
     for (int u = 0; u < kUnits; ++u)
-        t << "  unit " << u + 1 << "        " << fixed(figures[u].landingError, 1) << " nm" << std::string(13, ' ')
-          << fixed(figures[u].largestError, 1) << " nm" << std::string(9, ' ') << fixed(figures[u].largestCrossTrack, 1) << " nm"
-          << std::string(20, ' ') << joined(figures[u].codes, ", ") << "\n";
+        t << "  unit " << u + 1 << "        " << fixed(figures[u].landingError, 2) << " nm" << std::string(12, ' ')
+          << fixed(figures[u].largestError, 2) << " nm" << std::string(8, ' ') << fixed(figures[u].largestCrossTrack, 2) << " nm"
+          << std::string(19, ' ') << joined(figures[u].codes, ", ") << "\n";
     t << "\nTime in each mode (h:mm):\n";
     for (int u = 0; u < kUnits; ++u) {
         t << "  unit " << u + 1 << ":";
