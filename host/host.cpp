@@ -221,6 +221,7 @@ struct Host::Impl {
     uint64_t sleptMs = 0;
     std::optional<int32_t> faultToken;  // armed by armLookupFault
     int32_t fileFault = FILE_FAULT_NONE;
+    FrameWatcher* watcher = nullptr;
 
     double lookup(int token) const { return aircraft.tokenValue(token, static_cast<double>(frames) / options.framesPerSecond); }
 
@@ -466,7 +467,10 @@ void Host::frame() {
     for (auto& w : impl_->windows)
         if (w->open)
             for (auto& g : w->gauges) impl_->evaluate(*g);
+    if (impl_->watcher != nullptr) impl_->watcher->frameDone(*this);
 }
+
+void Host::watchFrames(FrameWatcher* watcher) { impl_->watcher = watcher; }
 
 void Host::runFor(double seconds) {
     const int64_t frames = framesFor(seconds);
@@ -519,6 +523,10 @@ Window* Host::window(int ident) {
     for (auto& w : impl_->windows)
         if (w->config.ident == ident) return w.get();
     return nullptr;
+}
+
+Window* Host::windowAt(std::size_t index) {
+    return index < impl_->windows.size() ? impl_->windows[index].get() : nullptr;
 }
 
 GaugeInstance* Host::gauge(const std::string& instanceName) {

@@ -91,6 +91,19 @@ struct MouseHit {
     std::string tooltip;  // innermost tooltip under the pixel
 };
 
+class Host;
+
+// Told after every frame the host has run. The live window paces, draws and
+// takes its input there, so whatever runs the frames (the window itself, a
+// scenario, a crew) is watched without knowing it.
+class FrameWatcher {
+public:
+    virtual void frameDone(Host& host) = 0;
+
+protected:
+    ~FrameWatcher() = default;
+};
+
 struct HostOptions {
     std::filesystem::path gaugesDir;  // where modules are found by name
     double framesPerSecond = 18.0;
@@ -127,6 +140,8 @@ public:
     // order, then every element of every open gauge is evaluated.
     void frame();
     void runFor(double seconds);  // whole frames covering the time
+    // Who is told after each frame; null for nobody (the default).
+    void watchFrames(FrameWatcher* watcher);
     int64_t framesFor(double seconds) const;  // how many frames runFor runs; HostError if negative
 
     // Mouse event at gauge pixel coordinates of an instance.
@@ -135,6 +150,7 @@ public:
     // Lookups for scenarios and the renderer.
     std::vector<Window*> windows();
     Window* window(int ident);
+    Window* windowAt(std::size_t index);  // in panel order; null past the last
     GaugeInstance* gauge(const std::string& instanceName);  // null when absent
     Module* module(const std::string& name);
 

@@ -17,6 +17,9 @@
 #include "host/host.h"
 #include "host/render.h"
 #include "host/scenario.h"
+#if GAUGEHOST_WINDOW
+#include "host/window/view.h"
+#endif
 
 namespace {
 
@@ -52,6 +55,11 @@ const char* const kUsage =
     "                             OUT/no-dme-no-mix), and adds what each correction took off the\n"
     "                             units' errors to the summary (default off)\n"
     "      exit 0 when the flight was flown to the end, 2 for bad input (nothing flown)\n"
+    "  gaugehost view PANEL.cfg [SCENARIO.scn | --plan PLAN.pln [--navaids FILE] [--time-acceleration X]]\n"
+    "                [--gauges DIR] [--out DIR] [--seed N] [--fps N]\n"
+    "      shows the panel's open windows on the desktop, live: the mouse works the gauges, the\n"
+    "      keyboard is the PC keyboard, a status window shows the aircraft; a scenario or the\n"
+    "      crew's flight plan runs in it; closing it unloads the panel (docs/host.md)\n"
     "  gaugehost --help\n"
     "The gauges folder defaults to the 'gauges' folder next to this program.\n";
 
@@ -186,17 +194,14 @@ bool switchOption(const CommandLine& cl, const std::string& name, bool fallback)
     return *v == "on";
 }
 
-int flyCommand(int argc, char** argv) {
-    CommandLine cl = parseCommandLine(argc, argv,
-                                      {"--navaids", "--panel", "--seed", "--time-acceleration", "--out", "--gauges", "--pictures",
-                                       "--dme", "--mix", "--compare"});
-    if (cl.arguments.size() != 1) throw UsageError("fly needs exactly one flight plan");
+// The crew's flight options shared by `fly` and `view --plan`.
+crew::FlightRunOptions flightOptions(const CommandLine& cl, const std::string& plan, const char* defaultOut) {
     crew::FlightRunOptions o;
-    o.plan = cl.arguments[0];
+    o.plan = plan;
     if (auto v = option(cl, "--navaids")) o.navaids = *v;
     if (auto v = option(cl, "--panel")) o.panel = *v;
     o.gaugesDir = gaugesOption(cl);
-    o.outputDir = option(cl, "--out").value_or("flight");
+    o.outputDir = option(cl, "--out").value_or(defaultOut);
     o.seed = seedOption(cl).value_or(1);
     if (auto text = option(cl, "--time-acceleration")) {
         double x = 0.0;
@@ -211,7 +216,49 @@ int flyCommand(int argc, char** argv) {
     o.mix = switchOption(cl, "--mix", true);
     o.compare = switchOption(cl, "--compare", false);
     if (o.compare && (!o.dmeUpdating || !o.mix)) throw UsageError("--compare flies the plan as planned first: leave --dme and --mix on");
-    return crew::runFlight(o, std::cout, std::cerr);
+    return o;
+}
+
+int flyCommand(int argc, char** argv) {
+    CommandLine cl = parseCommandLine(argc, argv,
+                                      {"--navaids", "--panel", "--seed", "--time-acceleration", "--out", "--gauges", "--pictures",
+                                       "--dme", "--mix", "--compare"});
+    if (cl.arguments.size() != 1) throw UsageError("fly needs exactly one flight plan");
+    return crew::runFlight(flightOptions(cl, cl.arguments[0], "flight"), std::cout, std::cerr);
+}
+
+int viewCommand(int argc, char** argv) {
+    CommandLine cl = parseCommandLine(argc, argv, {"--gauges", "--out", "--seed", "--fps", "--plan", "--navaids",
+                                                   "--time-acceleration", "--pictures", "--dme", "--mix"});
+    if (cl.arguments.empty() || cl.arguments.size() > 2)
+        throw UsageError("view needs a panel file, and may take one scenario file after it");
+    const auto plan = option(cl, "--plan");
+    if (plan && cl.arguments.size() == 2) throw UsageError("view runs a scenario or a flight plan, not both");
+    for (const char* crewOnly : {"--navaids", "--time-acceleration", "--pictures", "--dme", "--mix"})
+        if (!plan && option(cl, crewOnly)) throw UsageError(std::string(crewOnly) + " goes with --plan");
+    double fps = 18.0;
+    if (auto text = option(cl, "--fps")) {
+        auto [ptr, ec] = std::from_chars(text->data(), text->data() + text->size(), fps);
+        if (text->empty() || ec != std::errc() || ptr != text->data() + text->size() || !(fps > 0) || fps > 1000)
+            throw UsageError("--fps needs a number of frames per second above 0 and at most 1000, got '" + *text + "'");
+        if (plan || cl.arguments.size() == 2)
+            throw UsageError("--fps goes with a panel alone (a scenario sets its own, a flight its time acceleration)");
+    }
+#if GAUGEHOST_WINDOW
+    host::window::ViewOptions o;
+    o.panel = cl.arguments[0];
+    if (!fs::is_regular_file(o.panel)) throw UsageError("no panel file " + o.panel.string());
+    if (cl.arguments.size() == 2) o.scenario = cl.arguments[1];
+    o.gaugesDir = gaugesOption(cl);
+    o.outputDir = option(cl, "--out").value_or(plan ? "flight" : ".");
+    o.seed = seedOption(cl);
+    o.framesPerSecond = fps;
+    if (plan) o.flight = flightOptions(cl, *plan, "flight");
+    return host::window::runView(o, std::cout, std::cerr);
+#else
+    throw std::runtime_error("this gaugehost was built without its live window: SDL2 (libsdl2-dev) was not found "
+                             "when it was built");
+#endif
 }
 
 }  // namespace
@@ -231,6 +278,7 @@ int main(int argc, char** argv) {
         if (command == "render") return renderCommand(argc, argv);
         if (command == "list") return listCommand(argc, argv);
         if (command == "fly") return flyCommand(argc, argv);
+        if (command == "view") return viewCommand(argc, argv);
         throw UsageError("unknown command '" + command + "'");
     } catch (const UsageError& e) {
         std::cerr << "gaugehost: " << e.what() << " (see gaugehost --help)\n";

@@ -25,7 +25,7 @@ constexpr int PLACEHOLDER_SIZE = 16;  // when the element's size is not known
 constexpr double WINDOW_GREY = 0x30 / 255.0;  // window background, dark grey
 // Pictures beyond this many pixels a side are refused: such a size comes from
 // a mistyped panel file, and the memory it asks for could bring the host down.
-constexpr int MAX_PICTURE_SIDE = 8192;
+constexpr int MAX_PICTURE_SIDE = kMaxPictureSide;
 
 struct SurfaceDeleter {
     void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
@@ -96,17 +96,18 @@ SurfacePtr windowMask(const Bitmap& bitmap) {
 
 enum class Variant { Plain, Keyed, Mask };
 
-// Surfaces made for one picture, each bitmap converted once per module and
-// resource number. The cache lives only as long as the picture: modules can
-// be unloaded between pictures, and a later module at the same address must
-// not be served the pixels of the earlier one.
-class SurfaceCache {
-public:
+}  // namespace
+
+// Surfaces made from the modules' bitmaps, each bitmap converted once per
+// module and resource number. Plain surfaces read the module's decoded pixels
+// in place, so they must not outlive the modules: a picture keeps its own for
+// as long as it is drawn, the live window for as long as its host lives.
+struct BitmapSurfaces::Cache {
     cairo_surface_t* get(Module* module, int64_t id, Variant variant) {
         if (!module || id < INT32_MIN || id > INT32_MAX) return nullptr;
         auto key = std::make_tuple(module, static_cast<int>(id), variant);
-        auto found = surfaces_.find(key);
-        if (found != surfaces_.end()) return found->second.get();
+        auto found = surfaces.find(key);
+        if (found != surfaces.end()) return found->second.get();
         SurfacePtr made;
         const Bitmap* bitmap = module->bitmap(static_cast<int>(id));
         if (usable(bitmap)) {
@@ -116,16 +117,24 @@ public:
                 case Variant::Mask: made = windowMask(*bitmap); break;
             }
         }
-        return surfaces_.emplace(key, std::move(made)).first->second.get();
+        return surfaces.emplace(key, std::move(made)).first->second.get();
     }
 
     cairo_surface_t* image(Module* module, int64_t id, uint32_t imageFlags) {
         return get(module, id, (imageFlags & IMAGE_USE_TRANSPARENCY) ? Variant::Keyed : Variant::Plain);
     }
 
-private:
-    std::map<std::tuple<Module*, int, Variant>, SurfacePtr> surfaces_;
+    std::map<std::tuple<Module*, int, Variant>, SurfacePtr> surfaces;
+    std::string utf8;  // a text's characters as Cairo takes them; kept so drawing text reuses its room
 };
+
+BitmapSurfaces::BitmapSurfaces() : cache_(std::make_unique<Cache>()) {}
+BitmapSurfaces::~BitmapSurfaces() = default;
+void BitmapSurfaces::clear() { cache_ = std::make_unique<Cache>(); }
+
+namespace {
+
+using SurfaceCache = BitmapSurfaces::Cache;
 
 int surfaceWidth(cairo_surface_t* s) { return cairo_image_surface_get_width(s); }
 int surfaceHeight(cairo_surface_t* s) { return cairo_image_surface_get_height(s); }
@@ -159,13 +168,12 @@ void setColourRef(cairo_t* cr, uint32_t colour) {
 // Gauge text is in the Windows Western code page; Cairo takes UTF-8. Bytes
 // 0x80-0x9F are that code page's own characters (0x95 is the bullet the CDU
 // uses for its dots), the rest match Latin-1.
-std::string codePageToUtf8(std::string_view text) {
+void codePageToUtf8(std::string_view text, std::string& out) {
     static constexpr char16_t HIGH[32] = {
         0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
         0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
         0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-    std::string out;
-    out.reserve(text.size() * 2);
+    out.clear();
     for (unsigned char c : text) {
         char32_t cp = c;
         if (c >= 0x80 && c < 0xA0) cp = HIGH[c - 0x80];
@@ -181,7 +189,6 @@ std::string codePageToUtf8(std::string_view text) {
             out += static_cast<char>(0x80 | (cp & 0x3F));
         }
     }
-    return out;
 }
 
 // The display font the CDU names exists nowhere we can load it from, so its
@@ -233,7 +240,7 @@ void drawFontText(cairo_t* cr, const std::string& utf8, const TextBox& box, uint
 
 // The background colour of a text element is its transparent colour, so
 // only the characters are painted; nothing shows outside the element's box.
-void drawText(cairo_t* cr, const ElementState& state) {
+void drawText(cairo_t* cr, const ElementState& state, SurfaceCache& cache) {
     const auto& text = *reinterpret_cast<const TextElement*>(state.element);
     if (state.text.empty() || text.size.width <= 0 || text.size.height <= 0) return;
     const TextBox box{static_cast<double>(state.position.x), static_cast<double>(state.position.y),
@@ -246,7 +253,8 @@ void drawText(cairo_t* cr, const ElementState& state) {
         drawSegmentText(cr, state.text, box, text.format_flags);
     } else {
         selectFallbackFont(cr, text);
-        drawFontText(cr, codePageToUtf8(state.text), box, text.format_flags);
+        codePageToUtf8(state.text, cache.utf8);
+        drawFontText(cr, cache.utf8, box, text.format_flags);
     }
     cairo_restore(cr);
 }
@@ -310,7 +318,7 @@ void drawElement(cairo_t* cr, const ElementState& state, Module* module, Surface
                       y + wholePixels(state.offsetY), PLACEHOLDER_SIZE, PLACEHOLDER_SIZE);
             break;
         case ELEMENT_MOVING_IMAGE: drawMovingImage(cr, state, module, cache); break;
-        case ELEMENT_TEXT: drawText(cr, state); break;
+        case ELEMENT_TEXT: drawText(cr, state, cache); break;
         default: break;  // a kind the host does not know draws nothing
     }
 }
@@ -382,35 +390,50 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 void renderGaugePng(Host&, GaugeInstance& gauge, const std::filesystem::path& file) {
     const Size size = nativeSize(gauge);
     Picture picture = newPicture(static_cast<int>(size.width), static_cast<int>(size.height), file);
-    SurfaceCache cache;
-    drawGauge(picture.cr.get(), gauge, cache);
+    BitmapSurfaces surfaces;
+    drawGauge(picture.cr.get(), gauge, surfaces.cache());
     writePicture(picture, file);
 }
 
-void renderWindowPng(Host&, Window& window, const std::filesystem::path& file) {
+GaugeBox gaugeBox(const GaugeInstance& gauge) {
+    const Size native = nativeSize(gauge), placed = placedSize(gauge);
+    return {static_cast<double>(gauge.placement.x), static_cast<double>(gauge.placement.y), placed.width, placed.height,
+            native.width, native.height};
+}
+
+PictureSize windowPictureSize(const Window& window) {
     double right = 0, bottom = 0;
     for (const auto& gauge : window.gauges) {
         const Size size = placedSize(*gauge);
         right = std::max(right, gauge->placement.x + size.width);
         bottom = std::max(bottom, gauge->placement.y + size.height);
     }
-    const int width = window.config.widthMm > 0 ? window.config.widthMm : std::max(pictureSide(right), 1);
-    const int height = window.config.heightMm > 0 ? window.config.heightMm : std::max(pictureSide(bottom), 1);
-    Picture picture = newPicture(width, height, file);
-    cairo_t* cr = picture.cr.get();
+    return {window.config.widthMm > 0 ? window.config.widthMm : std::max(pictureSide(right), 1),
+            window.config.heightMm > 0 ? window.config.heightMm : std::max(pictureSide(bottom), 1)};
+}
+
+void drawWindow(cairo_t* cr, Window& window, BitmapSurfaces& surfaces) {
+    cairo_save(cr);
     cairo_set_source_rgb(cr, WINDOW_GREY, WINDOW_GREY, WINDOW_GREY);
     cairo_paint(cr);
-    SurfaceCache cache;
     for (const auto& gauge : window.gauges) {
-        const Size native = nativeSize(*gauge), placed = placedSize(*gauge);
+        const GaugeBox box = gaugeBox(*gauge);
         cairo_save(cr);
-        cairo_translate(cr, gauge->placement.x, gauge->placement.y);
-        cairo_scale(cr, placed.width / native.width, placed.height / native.height);
-        cairo_rectangle(cr, 0, 0, native.width, native.height);
+        cairo_translate(cr, box.x, box.y);
+        cairo_scale(cr, box.width / box.nativeWidth, box.height / box.nativeHeight);
+        cairo_rectangle(cr, 0, 0, box.nativeWidth, box.nativeHeight);
         cairo_clip(cr);
-        drawGauge(cr, *gauge, cache);
+        drawGauge(cr, *gauge, surfaces.cache());
         cairo_restore(cr);
     }
+    cairo_restore(cr);
+}
+
+void renderWindowPng(Host&, Window& window, const std::filesystem::path& file) {
+    const PictureSize size = windowPictureSize(window);
+    Picture picture = newPicture(size.width, size.height, file);
+    BitmapSurfaces surfaces;
+    drawWindow(picture.cr.get(), window, surfaces);
     writePicture(picture, file);
 }
 

@@ -2,11 +2,14 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
 
 namespace host {
+
+class Host;
 
 struct ScenarioOptions {
     std::filesystem::path gaugesDir;  // where the modules are
@@ -15,6 +18,13 @@ struct ScenarioOptions {
     std::string blockName;  // the modules' shared-memory block; empty for their own
     // Where `fly` reports how far a long flight has got; null for nowhere.
     std::ostream* progress = nullptr;
+    // For the live window. A panel loaded as soon as each host is started,
+    // which the scenario's own `panel` line replaces; and who is told of
+    // every host the scenario starts (before its first use) and, while the
+    // panel is still loaded, that the steps are done.
+    std::optional<std::filesystem::path> startPanel;
+    std::function<void(Host&)> hostStarted;
+    std::function<void(Host&)> stepsDone;
 };
 
 // Runs the file; prints progress and every failed expectation (with the

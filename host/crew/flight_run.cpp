@@ -81,10 +81,12 @@ Flown flyOnce(const FlightSetup& setup, const fs::path& outDir, bool dme, bool m
     {
         WorkingDirectory inSim(simDir);
         host::Host h(ho);
+        if (o.hostStarted) o.hostStarted(h);
         h.loadPanel(setup.panel);
         f.facts.stateFile = stateFileOf(h, simDir);
         f.crew = std::make_unique<Crew>(h, setup.plan, setup.navaids, co);
         f.crew->fly();
+        if (o.flown) o.flown(h);
         h.unloadPanel();
     }
     progress << "\n";

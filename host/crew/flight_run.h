@@ -7,8 +7,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
+
+namespace host {
+class Host;
+}
 
 namespace crew {
 
@@ -29,6 +34,10 @@ struct FlightRunOptions {
     // and adds what each correction was worth to the summary. Needs
     // dmeUpdating and mix on.
     bool compare = false;
+    // For the live window: told of the host before the panel is loaded, and
+    // once the crew has flown the plan, while the panel is still loaded.
+    std::function<void(host::Host&)> hostStarted;
+    std::function<void(host::Host&)> flown;
 };
 
 inline constexpr double kMinTimeAcceleration = 1.0;

@@ -104,6 +104,7 @@ int runSteps(Runner& r, const std::vector<Step>& steps) {
 // pre-kill, then destroys the host (which unloads the modules).
 int finish(Runner& r, int code) {
     try {
+        if (r.stepsDone && r.host && r.host->panelLoaded()) r.stepsDone(*r.host);
         if (r.host && r.host->panelLoaded()) r.host->unloadPanel();
         r.host.reset();
     } catch (const std::exception& e) {
@@ -135,6 +136,9 @@ int runScenario(const std::filesystem::path& file, const ScenarioOptions& option
     r.hostOptions.randomSeed = options.randomSeed;
     r.hostOptions.blockName = options.blockName;
     r.progress = options.progress;
+    if (options.startPanel) r.startPanel = fs::absolute(*options.startPanel);
+    r.hostStarted = options.hostStarted;
+    r.stepsDone = options.stepsDone;
 
     ProcessState saved;
     saved.remember(steps);

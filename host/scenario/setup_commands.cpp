@@ -27,7 +27,8 @@ void runFps(Runner& r, const Step& s) { r.hostOptions.framesPerSecond = s.number
 void parsePanel(LineReader& in, Step& s) { s.name = in.any("panel file"); }
 void runPanel(Runner& r, const Step& s) {
     Host& host = theHost(r);
-    if (host.panelLoaded()) throw HostError("a panel is already loaded; unload it first");
+    if (host.panelLoaded() && !r.startPanelLoaded) throw HostError("a panel is already loaded; unload it first");
+    r.startPanelLoaded = false;
     host.loadPanel(r.baseDir / s.name);
 }
 

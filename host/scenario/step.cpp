@@ -15,7 +15,14 @@ const char* opText(Op op) {
 }
 
 Host& theHost(Runner& r) {
-    if (!r.host) r.host = std::make_unique<Host>(r.hostOptions);
+    if (!r.host) {
+        r.host = std::make_unique<Host>(r.hostOptions);
+        if (r.hostStarted) r.hostStarted(*r.host);
+        if (r.startPanel) {
+            r.host->loadPanel(*r.startPanel);
+            r.startPanelLoaded = true;
+        }
+    }
     return *r.host;
 }
 
