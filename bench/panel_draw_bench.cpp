@@ -1,0 +1,164 @@
+// Drawing the full panel as the live window draws it (gaugehost view): every
+// open window of the full panel, with the three units navigating, drawn by
+// the host's renderer into pictures of the windows' sizes that are kept from
+// frame to frame, as the window's own pixels are.
+//
+// Allocations are counted twice: C++ allocations (ours: the renderer, the
+// host, the modules) must be none once warmed up; every allocation of the
+// program, C included, is counted by replacing malloc and its kin, and shows
+// what Cairo's image compositor takes and gives back within each drawing
+// call (the heap in use does not grow: heap_growth_bytes).
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <atomic>
+#include <cstddef>
+#include <filesystem>
+#include <vector>
+
+#include "bench/full_panel.h"
+#include "host/host.h"
+#include "host/render.h"
+
+#include <malloc.h>
+
+#include <new>
+
+namespace {
+std::atomic<long> g_allocations{0};  // malloc and its kin
+std::atomic<long> g_newAllocations{0};  // operator new
+}
+
+// The C library's own allocator under its internal names; every other
+// library of the program reaches ours first.
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+void __libc_free(void*);
+
+void* malloc(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(size);
+}
+void* calloc(std::size_t count, std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(count, size);
+}
+void* realloc(void* p, std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, size);
+}
+void* aligned_alloc(std::size_t alignment, std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_memalign(alignment, size);
+}
+int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    *out = __libc_memalign(alignment, size);
+    return *out != nullptr ? 0 : 12;  // ENOMEM
+}
+void free(void* p) { __libc_free(p); }
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    g_newAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { free(p); }
+void operator delete(void* p, std::size_t) noexcept { free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The open windows and a picture for each, kept.
+struct Screen {
+    struct Shown {
+        host::Window* window;
+        cairo_surface_t* surface;
+        cairo_t* cr;
+    };
+    std::vector<Shown> shown;
+    host::BitmapSurfaces bitmaps;
+
+    explicit Screen(host::Host& h) {
+        for (host::Window* w : h.windows()) {
+            if (!w->open) continue;
+            const host::PictureSize size = host::windowPictureSize(*w);
+            cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
+            shown.push_back({w, s, cairo_create(s)});
+        }
+    }
+    ~Screen() {
+        for (Shown& s : shown) {
+            cairo_destroy(s.cr);
+            cairo_surface_destroy(s.surface);
+        }
+    }
+    void draw() {
+        for (Shown& s : shown) {
+            host::drawWindow(s.cr, *s.window, bitmaps);
+            cairo_surface_flush(s.surface);
+        }
+    }
+    long pixels() const {
+        long n = 0;
+        for (const Shown& s : shown)
+            n += long(cairo_image_surface_get_width(s.surface)) * cairo_image_surface_get_height(s.surface);
+        return n;
+    }
+};
+
+// Argument 0 draws the same frame again and again; 1 runs a host frame
+// before each drawing, as the window does at 1x.
+void BM_FullPanelDraw(benchmark::State& state) {
+    const bool runFrames = state.range(0) != 0;
+    const fs::path previous = fs::current_path();
+    const fs::path folder = bench::simulatorFolder("panel_draw_bench", false);
+    fs::current_path(folder);
+    {
+        host::HostOptions options;
+        options.gaugesDir = GAUGES_DIR;
+        options.randomSeed = 1;
+        host::Host h(options);
+        h.loadPanel(fs::path(BENCH_PANEL_DIR) / "full_panel.cfg");
+        if (!bench::bringUnitsToNav(h)) {
+            state.SkipWithError("the units did not reach NAV");
+        } else {
+            Screen screen(h);
+            // Warm up: the bitmaps' surfaces, the fonts and their glyphs, and
+            // every text a minute of navigating shows.
+            for (int i = 0; i < 18 * 60; ++i) {
+                h.frame();
+                screen.draw();
+            }
+            const long before = g_allocations.load(), newBefore = g_newAllocations.load();
+            const std::size_t heapBefore = mallinfo2().uordblks;
+            for (auto _ : state) {
+                if (runFrames) h.frame();
+                screen.draw();
+            }
+            const double frames = static_cast<double>(state.iterations());
+            const long ours = g_newAllocations.load() - newBefore;
+            state.counters["new_per_frame"] = static_cast<double>(ours) / frames;
+            state.counters["malloc_per_frame"] = static_cast<double>(g_allocations.load() - before) / frames;
+            state.counters["heap_growth_bytes"] =
+                static_cast<double>(static_cast<long>(mallinfo2().uordblks) - static_cast<long>(heapBefore));
+            state.counters["pixels"] = static_cast<double>(screen.pixels());
+            if (ours != 0) state.SkipWithError("drawing allocated with operator new");
+        }
+    }
+    fs::current_path(previous);
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_FullPanelDraw)->ArgName("with_frame")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
