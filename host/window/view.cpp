@@ -49,6 +49,10 @@ double cpuSeconds() {
 // SDL's video, for as long as the view is open.
 struct VideoSystem {
     VideoSystem() {
+        // The window's pixels go to the display as they are (shared memory on
+        // X11), not through an OpenGL texture: no GPU is needed, and a
+        // software OpenGL would cost more than the drawing itself.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         // Ctrl+C in the terminal arrives as a quit event: the panel is then
         // unloaded as when the window is closed.
         if (SDL_Init(SDL_INIT_VIDEO) != 0) throw HostError(std::string("cannot open a window: ") + SDL_GetError());
@@ -155,10 +159,10 @@ public:
         const double drawn = std::max<double>(framesDrawn_, 1);
         char line[320];
         std::snprintf(line, sizeof line,
-                      "view: %lld frames run and %lld drawn in %.1f s; CPU %.2f ms per frame drawn, of which "
-                      "drawing %.2f ms\n",
+                      "view: %lld frames run and %lld drawn in %.1f s; CPU time %.2f ms per frame drawn; "
+                      "per frame drawn, drawing the panel took %.2f ms and showing it %.2f ms\n",
                       static_cast<long long>(framesRun_), static_cast<long long>(framesDrawn_), wall, cpu * 1e3 / drawn,
-                      drawSeconds_ * 1e3 / drawn);
+                      drawSeconds_ * 1e3 / drawn, presentSeconds_ * 1e3 / drawn);
         out_ << line;
     }
 
@@ -215,16 +219,18 @@ private:
     }
 
     void drawAll(Host& host) {
-        const auto started = Clock::now();
         for (PanelWindow& w : windows_) {
             Window* panel = host.window(w.ident);
             cairo_t* cr = w.canvas->begin();
             if (panel == nullptr || cr == nullptr) continue;
+            const auto started = Clock::now();
             drawWindow(cr, *panel, surfaces_);
+            const auto drawn = Clock::now();
             w.canvas->present();
+            drawSeconds_ += std::chrono::duration<double>(drawn - started).count();
+            presentSeconds_ += std::chrono::duration<double>(Clock::now() - drawn).count();
         }
         drawStatus(host);
-        drawSeconds_ += std::chrono::duration<double>(Clock::now() - started).count();
         ++framesDrawn_;
     }
 
@@ -408,7 +414,7 @@ private:
     Clock::time_point startWall_{};
     double startCpu_ = 0.0;
     int64_t framesRun_ = 0, framesDrawn_ = 0;
-    double drawSeconds_ = 0.0;
+    double drawSeconds_ = 0.0, presentSeconds_ = 0.0;  // on the clock on the wall
 };
 
 int showPanel(const ViewOptions& o, View& view) {
