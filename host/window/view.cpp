@@ -56,6 +56,16 @@ struct VideoSystem {
         // Ctrl+C in the terminal arrives as a quit event: the panel is then
         // unloaded as when the window is closed.
         if (SDL_Init(SDL_INIT_VIDEO) != 0) throw HostError(std::string("cannot open a window: ") + SDL_GetError());
+        // Without a desktop SDL falls back to drivers that show nothing (or
+        // take over the console): the view would then run unseen for ever.
+        // Such a driver is used only when asked for by name (SDL_VIDEODRIVER).
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const std::string name = driver != nullptr ? driver : "";
+        if (name != "x11" && name != "wayland" && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+            SDL_Quit();
+            throw HostError("cannot open a window: no desktop to show it on (is DISPLAY set?); SDL offered only its '" +
+                            name + "' video driver");
+        }
     }
     ~VideoSystem() { SDL_Quit(); }
     VideoSystem(const VideoSystem&) = delete;

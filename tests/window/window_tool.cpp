@@ -8,7 +8,8 @@
 //                                            inside the rectangle
 //   window_tool close WINDOW                 asks the window to close (WM_DELETE_WINDOW),
 //                                            as a window manager's close button does
-// WINDOW is the X window id (decimal, as xdotool prints it).
+// WINDOW is the X window id (decimal, as xdotool prints it), or "root" for
+// the whole screen.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <cairo.h>
@@ -55,7 +56,7 @@ Display* openDisplay() {
 // green and blue by the visual's masks.
 Picture capture(const char* id) {
     Display* d = openDisplay();
-    const Window w = std::strtoul(id, nullptr, 10);
+    const Window w = std::strcmp(id, "root") == 0 ? DefaultRootWindow(d) : std::strtoul(id, nullptr, 10);
     XWindowAttributes a{};
     if (!XGetWindowAttributes(d, w, &a)) {
         std::fprintf(stderr, "window_tool: no window %s\n", id);
