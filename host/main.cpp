@@ -55,8 +55,8 @@ const char* const kUsage =
     "                             OUT/no-dme-no-mix), and adds what each correction took off the\n"
     "                             units' errors to the summary (default off)\n"
     "      exit 0 when the flight was flown to the end, 2 for bad input (nothing flown)\n"
-    "  gaugehost view PANEL.cfg [SCENARIO.scn | --plan PLAN.pln [--navaids FILE] [--time-acceleration X]]\n"
-    "                [--gauges DIR] [--out DIR] [--seed N] [--fps N]\n"
+    "  gaugehost view PANEL.cfg [SCENARIO.scn | --plan PLAN.pln [fly's options but --compare]]\n"
+    "                [--gauges DIR] [--out DIR] [--seed N] [--fps N] [--block-name NAME]\n"
     "      shows the panel's open windows on the desktop, live: the mouse works the gauges, the\n"
     "      keyboard is the PC keyboard, a status window shows the aircraft; a scenario or the\n"
     "      crew's flight plan runs in it; closing it unloads the panel (docs/host.md)\n"
@@ -229,7 +229,7 @@ int flyCommand(int argc, char** argv) {
 
 int viewCommand(int argc, char** argv) {
     CommandLine cl = parseCommandLine(argc, argv, {"--gauges", "--out", "--seed", "--fps", "--plan", "--navaids",
-                                                   "--time-acceleration", "--pictures", "--dme", "--mix"});
+                                                   "--time-acceleration", "--pictures", "--dme", "--mix", "--block-name"});
     if (cl.arguments.empty() || cl.arguments.size() > 2)
         throw UsageError("view needs a panel file, and may take one scenario file after it");
     const auto plan = option(cl, "--plan");
@@ -253,6 +253,8 @@ int viewCommand(int argc, char** argv) {
     o.outputDir = option(cl, "--out").value_or(plan ? "flight" : ".");
     o.seed = seedOption(cl);
     o.framesPerSecond = fps;
+    o.blockName = option(cl, "--block-name").value_or("");
+    if (plan && !o.blockName.empty()) throw UsageError("--block-name goes with a panel or a scenario, not with --plan");
     if (plan) o.flight = flightOptions(cl, *plan, "flight");
     return host::window::runView(o, std::cout, std::cerr);
 #else

@@ -383,8 +383,11 @@ int pictureSide(double extent) { return static_cast<int>(std::ceil(std::clamp(ex
 // Fontconfig, which Cairo asks for its fonts, keeps allocations for the life
 // of the process and loses track of a few of them. Sanitizer builds of every
 // program that draws text would otherwise fail on its exit; leaks of our own
-// are still reported.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// are still reported. The window system's libraries behind the live window
+// (SDL, Xlib and the buses they talk to) do the same.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libSDL2-2.0.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\n";
+}
 #endif
 
 void renderGaugePng(Host&, GaugeInstance& gauge, const std::filesystem::path& file) {

@@ -432,6 +432,7 @@ int showPanel(const ViewOptions& o, View& view) {
     ho.gaugesDir = o.gaugesDir;
     ho.randomSeed = o.seed;
     ho.framesPerSecond = o.framesPerSecond;
+    ho.blockName = o.blockName;
     Host host(ho);
     view.attach(host);
     host.loadPanel(o.panel);
@@ -445,6 +446,7 @@ int runScenarioLive(const ViewOptions& o, View& view, std::ostream& out) {
     so.gaugesDir = o.gaugesDir;
     so.outputDir = o.outputDir;
     so.randomSeed = o.seed;
+    so.blockName = o.blockName;
     so.progress = &out;
     so.startPanel = o.panel;
     so.hostStarted = [&view](Host& h) { view.attach(h); };

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <string>
 
 #include "host/crew/flight_run.h"
 
@@ -22,6 +23,7 @@ struct ViewOptions {
     std::filesystem::path outputDir;  // pictures (F12) and the scenario's outputs
     std::optional<uint32_t> seed;
     double framesPerSecond = 18.0;
+    std::string blockName;  // the modules' shared-memory block; empty for their own
 };
 
 // Runs until the user closes the status window or the last panel window

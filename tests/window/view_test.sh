@@ -41,37 +41,57 @@ for _ in $(seq 50); do [ -s "$OUT/display" ] && break; sleep 0.1; done
 [ -s "$OUT/display" ] || fail "Xvfb did not start: $(cat "$OUT/xvfb.log")"
 export DISPLAY=:$(head -n1 "$OUT/display")
 
-"$GAUGEHOST" view "$PANEL" --gauges "$GAUGES" --out "$OUT/pictures" --seed 1 > "$OUT/view.log" 2>&1 &
+"$GAUGEHOST" view "$PANEL" --gauges "$GAUGES" --out "$OUT/pictures" --seed 1 --block-name "_Orva120.window.view.$$" \
+  > "$OUT/view.log" 2>&1 &
 VIEW_PID=$!
 
 # The window opens.
 WINDOW=$(timeout 15 xdotool search --sync --name '^Navigation unit 1$' | head -n1)
 [ -n "$WINDOW" ] || fail "the window did not open"
 echo "window $WINDOW opened"
+
+# Waits until the window's pixels in a rectangle differ from a picture taken
+# before; the view handles events in order, so what came before is done.
+shots=0
+wait_change() {  # BEFORE.png X Y W H WHAT
+  for _ in $(seq 100); do
+    shots=$((shots + 1))
+    "$TOOL" save "$WINDOW" "$OUT/shot$shots.png" || fail "cannot read the window"
+    if "$TOOL" differ "$1" "$OUT/shot$shots.png" "$2" "$3" "$4" "$5" > /dev/null; then
+      echo "$6"
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "$6: no change in $2,$3 $4x$5 within 10 s"
+}
 sleep 0.5
 "$TOOL" save "$WINDOW" "$OUT/before.png" || fail "cannot read the window"
 
 # A left click on the knob's right-hand area (MSU1 at 30,0; the area at
 # 96,21 30x65 in the gauge): OFF to STANDBY, and the unit starts running.
+# The knob is drawn at the gauge's 34,21 to 126,86.
 xdotool mousemove --window "$WINDOW" 141 53 click 1
-# PC keyboard mode on CDU1's KBD area (CDU1 at 0,91; the area at 4,6 18x41),
-# then the right arrow key: the data selector one position on.
+wait_change "$OUT/before.png" 64 21 92 65 "the knob turned"
+
+# PC keyboard mode on CDU1's KBD area (CDU1 at 0,91; the area at 4,6 18x41):
+# its lamp lights.
 xdotool mousemove --window "$WINDOW" 13 117 click 1
-sleep 0.5
+wait_change "$OUT/before.png" 0 97 24 41 "PC keyboard mode is on"
+"$TOOL" save "$WINDOW" "$OUT/keyboard.png"
+
+# The right arrow key on the keyboard: the data selector (drawn at the
+# gauge's 20,170 110x90) one position on.
 xdotool key --window "$WINDOW" Right
-sleep 1
+wait_change "$OUT/keyboard.png" 20 261 110 90 "the key turned the data selector"
 
 # Paused, the window keeps the frame the host's picture (F12) is made of.
 xdotool key --window "$WINDOW" F5
-sleep 0.3
 xdotool key --window "$WINDOW" F12
-for _ in $(seq 50); do [ -s "$OUT/pictures/window00.png" ] && break; sleep 0.1; done
+for _ in $(seq 100); do [ -s "$OUT/pictures/window00.png" ] && break; sleep 0.1; done
 [ -s "$OUT/pictures/window00.png" ] || fail "no picture after F12"
 sleep 0.3
 "$TOOL" compare "$WINDOW" "$OUT/pictures/window00.png" || fail "the window is not the host's picture"
-"$TOOL" save "$WINDOW" "$OUT/after.png"
-# The knob (the gauge's 34,21 to 126,86) is drawn turned.
-"$TOOL" differ "$OUT/before.png" "$OUT/after.png" 64 21 92 65 || fail "the knob did not turn"
 
 # Closing the window ends the view and unloads the panel: the state file is
 # saved with the data selector the key moved.

@@ -25,6 +25,16 @@ namespace {
 struct Picture {
     int width = 0, height = 0;
     cairo_surface_t* surface = nullptr;
+    Picture() = default;
+    Picture(Picture&& other) noexcept : width(other.width), height(other.height), surface(other.surface) {
+        other.surface = nullptr;
+    }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+    Picture& operator=(Picture&&) = delete;
+    ~Picture() {
+        if (surface != nullptr) cairo_surface_destroy(surface);
+    }
     uint32_t pixel(int x, int y) const {
         const auto* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
         return reinterpret_cast<const uint32_t*>(row)[x] & 0x00FFFFFFu;
