@@ -270,13 +270,24 @@ struct Host::Impl {
             st.hasCallback = true;
             st.lastResult = text->callback(st.element);
         }
-        std::size_t maxChars = static_cast<std::size_t>(std::max(0, text->max_chars));
-        st.text = text->string != nullptr ? std::string(text->string, strnlen(text->string, maxChars)) : std::string();
-        st.textColour = text->text_colour;
-        if (text->last_string != nullptr) {
-            std::memcpy(text->last_string, st.text.data(), st.text.size());
-            text->last_string[st.text.size()] = '\0';
+        // Hundreds of texts a frame, most of them one or two characters and
+        // as they were last frame: one pass measures the text, compares it
+        // with what is kept and copies it to what was drawn last; the kept
+        // string changes only when it differs.
+        const std::size_t maxChars = static_cast<std::size_t>(std::max(0, text->max_chars));
+        const char* value = text->string != nullptr ? text->string : "";
+        char* drawn = text->last_string;
+        const char* kept = st.text.data();
+        const std::size_t keptLength = st.text.size();
+        std::size_t length = 0;
+        bool same = true;
+        for (; length < maxChars && value[length] != '\0'; ++length) {
+            same = same && length < keptLength && kept[length] == value[length];
+            if (drawn != nullptr) drawn[length] = value[length];
         }
+        if (drawn != nullptr) drawn[length] = '\0';
+        if (!same || length != keptLength) st.text.assign(value, length);
+        st.textColour = text->text_colour;
     }
 
     // Fills the axis variable from its token, then asks the callback; without

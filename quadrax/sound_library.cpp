@@ -40,6 +40,9 @@ bool loadRetryDue() {
 // A library loaded by someone else is found at once, whenever it came; only
 // the search on the disk waits for its retry time unless told otherwise.
 void findOrLoadSoundLibrary(bool retryNow) {
+    // A library we loaded stays loaded while we hold it: the lookup would
+    // only find the same handle again.
+    if (soundLibraryLoadedHere) return;
     if (platform::LibraryHandle loaded = platform::findLoadedLibrary(SOUND_LIBRARY_NAME)) {
         soundLibrary = loaded;
         return;

@@ -101,8 +101,8 @@ void writeText(TextElement& text, const UnitRecord& unit, const char* value) {
     // A bounded copy: at most max_chars bytes and the terminator. Every dot
     // and letter comes through here at every evaluation, so no formatting.
     std::size_t length = 0;
-    while (length < static_cast<std::size_t>(text.max_chars) && value[length] != '\0') ++length;
-    std::memcpy(text.string, value, length);
+    for (; length < static_cast<std::size_t>(text.max_chars) && value[length] != '\0'; ++length)
+        text.string[length] = value[length];
     text.string[length] = '\0';
 }
 

@@ -175,11 +175,4 @@ constinit CduRecords cduRecordSets[kCduGaugeCount] = {
     cduRecords(&cduRecordSets[8], &gaugeHeaders[kGaugeCdu32]),
 };
 
-int32_t cduGaugeSlot(const GaugeHeader* gauge) {
-    for (int32_t slot = 0; slot < kCduGaugeCount; ++slot) {
-        if (gauge != nullptr && cduRecordSets[slot].background.header.gauge == gauge) return slot;
-    }
-    return -1;
-}
-
 }  // namespace ins

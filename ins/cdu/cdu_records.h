@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "ins/cdu/cdu_gauge.h"
+#include "ins/frame/gauge_table.h"
 #include "panel/panel.h"
 
 namespace ins {
@@ -41,7 +42,22 @@ struct CduRecords {
 // CDU32. Slot s of the CDU gauges' per-gauge state belongs to set s.
 extern CduRecords cduRecordSets[kCduGaugeCount];
 
+// The slots follow the gauge table, where the nine CDU headers stand
+// together in slot order.
+static_assert(kGaugeCdu2 == kGaugeCdu1 + 1 && kGaugeCdu3 == kGaugeCdu1 + 2 && kGaugeCdu11 == kGaugeCdu1 + 3 &&
+              kGaugeCdu21 == kGaugeCdu1 + 4 && kGaugeCdu31 == kGaugeCdu1 + 5 && kGaugeCdu12 == kGaugeCdu1 + 6 &&
+              kGaugeCdu22 == kGaugeCdu1 + 7 && kGaugeCdu32 == kGaugeCdu1 + 8 && kCduGaugeCount == 9);
+
 // The slot of the CDU gauge whose header this is, -1 for any other header.
-int32_t cduGaugeSlot(const GaugeHeader* gauge);
+// Every CDU element callback asks for it, so it comes from the header's
+// address rather than from a search.
+inline int32_t cduGaugeSlot(const GaugeHeader* gauge) {
+    const auto first = reinterpret_cast<uintptr_t>(&gaugeHeaders[kGaugeCdu1]);
+    const auto at = reinterpret_cast<uintptr_t>(gauge);
+    if (at < first) return -1;
+    const uintptr_t offset = at - first;
+    if (offset % sizeof(GaugeHeader) != 0 || offset / sizeof(GaugeHeader) >= kCduGaugeCount) return -1;
+    return static_cast<int32_t>(offset / sizeof(GaugeHeader));
+}
 
 }  // namespace ins

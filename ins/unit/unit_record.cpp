@@ -20,9 +20,4 @@ void initUnitNumbers() {
     for (int32_t i = 0; i < kUnitCount; ++i) units[i].unitNumber = i + 1;
 }
 
-UnitRecord* unitByNumber(int32_t n) {
-    if (n < 1 || n > kUnitCount) return nullptr;
-    return &units[n - 1];
-}
-
 }  // namespace ins

@@ -428,7 +428,11 @@ extern UnitRecord units[kUnitCount];
 // call it; the static initialiser already gives the same numbers at load).
 void initUnitNumbers();
 
-// The record of unit n, or null when n is not 1, 2 or 3.
-UnitRecord* unitByNumber(int32_t n);
+// The record of unit n, or null when n is not 1, 2 or 3. Inline: every
+// gauge callback looks its unit up.
+inline UnitRecord* unitByNumber(int32_t n) {
+    if (n < 1 || n > kUnitCount) return nullptr;
+    return &units[n - 1];
+}
 
 }  // namespace ins

@@ -4,6 +4,7 @@
 #include <link.h>
 
 #include <climits>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -51,7 +52,41 @@ LibraryHandle loadLibrary(const char* name) {
     return dlopen(file, RTLD_NOW | RTLD_LOCAL);
 }
 
-LibraryHandle findLoadedLibrary(const char* name) {
+namespace {
+
+// The throttle gauge asks at every frame whether its library is loaded. The
+// loader counts the objects it has ever added and removed; while neither
+// count has moved, the answer is the one the last search gave, so the walk
+// of the loaded objects is made only after the loader has changed.
+struct LoaderCounts {
+    unsigned long long adds = 0;
+    unsigned long long subs = 0;
+    bool known = false;
+};
+
+int readLoaderCounts(struct dl_phdr_info* info, size_t size, void* data) {
+    auto* counts = static_cast<LoaderCounts*>(data);
+    counts->known = size >= offsetof(struct dl_phdr_info, dlpi_subs) + sizeof info->dlpi_subs;
+    if (counts->known) {
+        counts->adds = info->dlpi_adds;
+        counts->subs = info->dlpi_subs;
+    }
+    return 1;  // the first object carries the counts
+}
+
+struct LastSearch {
+    char name[64];
+    LoaderCounts counts;
+    LibraryHandle found;
+    bool valid;
+};
+LastSearch lastSearch = {};
+
+bool sameLoader(const LoaderCounts& a, const LoaderCounts& b) {
+    return a.known && b.known && a.adds == b.adds && a.subs == b.subs;
+}
+
+LibraryHandle searchLoadedLibrary(const char* name) {
     char file[kPathLength];
     if (!fileName(file, "", name)) return nullptr;
     SearchByBaseName search{file, nullptr};
@@ -62,6 +97,23 @@ LibraryHandle findLoadedLibrary(const char* name) {
     // holds none, as with a module-handle lookup on Windows.
     if (handle != nullptr) dlclose(handle);
     return handle;
+}
+
+}  // namespace
+
+LibraryHandle findLoadedLibrary(const char* name) {
+    LoaderCounts now;
+    dl_iterate_phdr(readLoaderCounts, &now);
+    if (lastSearch.valid && sameLoader(lastSearch.counts, now) && std::strcmp(lastSearch.name, name) == 0)
+        return lastSearch.found;
+    LibraryHandle found = searchLoadedLibrary(name);
+    lastSearch.valid = now.known && std::strlen(name) < sizeof lastSearch.name;
+    if (lastSearch.valid) {
+        std::strcpy(lastSearch.name, name);
+        lastSearch.counts = now;
+        lastSearch.found = found;
+    }
+    return found;
 }
 
 void releaseLibrary(LibraryHandle library) {

@@ -1,4 +1,5 @@
-// Fault guard on POSIX: signal handlers and sigsetjmp/siglongjmp.
+// Fault guard on POSIX: signal handlers and the compiler's own non-local
+// jump.
 //
 // The handlers are installed once, at the first guarded call, for the
 // signals a fault raises plus SIGINT (the console interrupt, which a guarded
@@ -8,17 +9,26 @@
 #include "platform/fault_guard.h"
 
 #include <pthread.h>
-#include <setjmp.h>
 #include <signal.h>
 
 #include <atomic>
 #include <cstddef>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace platform {
 namespace {
 
+// The guard is on the path of every gauge callback, hundreds of times a
+// frame, so the jump buffer is the compiler's five-word one
+// (__builtin_setjmp): it keeps the frame, stack and resume addresses and has
+// the guarded function save its own registers, a fraction of what a full
+// sigsetjmp costs. The signal mask is not in it; the handler unblocks the
+// caught signal itself before it jumps.
 struct GuardFrame {
-    sigjmp_buf jump;
+    void* jump[5];
     const char* name;
     FaultReporter reporter;
     GuardFrame* outer;
@@ -94,6 +104,15 @@ void chainToPrevious(int signal, siginfo_t* info, void* context) {
     previous.sa_handler(signal);
 }
 
+// The address sanitizer learns of a jump over frames through its longjmp
+// interceptors; this jump is the compiler's, so it is told directly, or the
+// abandoned frames' stack would stay poisoned.
+void leavingAbandonedFrames() {
+#if defined(__SANITIZE_ADDRESS__)
+    __asan_handle_no_return();
+#endif
+}
+
 void onSignal(int signal, siginfo_t* info, void* context) {
     GuardFrame* frame = innermost;
     if (frame == nullptr) {
@@ -109,7 +128,8 @@ void onSignal(int signal, siginfo_t* info, void* context) {
     sigemptyset(&caught);
     sigaddset(&caught, signal);
     pthread_sigmask(SIG_UNBLOCK, &caught, nullptr);
-    siglongjmp(frame->jump, 1);
+    leavingAbandonedFrames();
+    __builtin_longjmp(frame->jump, 1);
 }
 
 void installHandlers() {
@@ -123,12 +143,7 @@ void installHandlers() {
     for (std::size_t i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &action, &previousActions[i]);
 }
 
-// Once per thread: the gauges call through the guard many times a frame.
-thread_local bool alternateStackChecked __attribute__((tls_model("initial-exec"))) = false;
-
 void provideAlternateStack() {
-    if (alternateStackChecked) return;
-    alternateStackChecked = true;
     stack_t current = {};
     if (sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE)) return;
     if (alternateStackTaken.exchange(true)) return;
@@ -138,18 +153,25 @@ void provideAlternateStack() {
     sigaltstack(&ours, nullptr);
 }
 
+// Once per thread, so that the guarded call itself tests one flag: the
+// gauges call through the guard hundreds of times a frame.
+thread_local bool threadPrepared __attribute__((tls_model("initial-exec"))) = false;
+
+void prepareThread() {
+    threadPrepared = true;
+    installHandlers();
+    provideAlternateStack();
+}
+
 }  // namespace
 
 bool runGuarded(GuardedBody body, void* context, const char* name, FaultReporter reporter) {
-    installHandlers();
-    provideAlternateStack();
+    if (!threadPrepared) prepareThread();
     GuardFrame frame;
     frame.name = name;
     frame.reporter = reporter;
     frame.outer = innermost;
-    // No mask in the jump buffer: the handler unblocks the caught signal
-    // itself before it jumps.
-    if (sigsetjmp(frame.jump, 0) != 0) {
+    if (__builtin_setjmp(frame.jump) != 0) {
         innermost = frame.outer;
         return false;
     }

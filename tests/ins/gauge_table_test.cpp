@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "ins/cdu/cdu_records.h"
 #include "ins/frame/config_gauge.h"
 #include "ins/frame/gauge_table.h"
 #include "ins/frame/host_panel.h"
@@ -60,6 +61,22 @@ TEST(GaugeTable, LinkageListsTheTwentyFourGaugesInOrder) {
 
     for (GaugeIndex msu : {kGaugeMsu1, kGaugeMsu2, kGaugeMsu3}) EXPECT_EQ(gauges[msu]->gauge_callback, &MsuGcb);
     EXPECT_EQ(gauges[kGaugeConfig]->gauge_callback, &ConfigGcb);
+}
+
+// Each CDU header finds the record set whose elements name it; any other
+// address finds none.
+TEST(GaugeTable, CduSlotsFollowTheirRecordSets) {
+    for (int32_t slot = 0; slot < kCduGaugeCount; ++slot) {
+        const GaugeHeader* gauge = cduRecordSets[slot].background.header.gauge;
+        EXPECT_STREQ(gauge->gauge_name, gaugeHeaders[kGaugeCdu1 + slot].gauge_name);
+        EXPECT_EQ(cduGaugeSlot(gauge), slot) << gauge->gauge_name;
+    }
+    const auto* inside = reinterpret_cast<const GaugeHeader*>(reinterpret_cast<const char*>(&gaugeHeaders[kGaugeCdu2]) + 8);
+    const GaugeHeader stray = {};
+    const GaugeHeader* others[] = {&gaugeHeaders[kGaugeMsu3], &gaugeHeaders[kGaugeNavModeSingle], &stray, inside,
+                                   nullptr};
+    for (const GaugeHeader* other : others)
+        EXPECT_EQ(cduGaugeSlot(other), -1);
 }
 
 TEST(GaugeTable, ConfigDrawsOnlyItsOnePixelBackground) {

@@ -1,6 +1,7 @@
 // The gauge's handling of the outside sound library, seen through the
 // stand-in's record (GAUGESOUND_LOG) and the process's list of loaded
 // libraries. The module looks for the library in the working directory.
+#include "platform/dynlib.h"
 #include "tests/quadrax/quadrax_fixture.h"
 
 namespace quadrax_test {
@@ -112,6 +113,22 @@ TEST_F(SoundLibrary, LibraryLoadedElsewhereIsNotReleased) {
     EXPECT_TRUE(loaded());
     dlclose(elsewhere);
     EXPECT_EQ(record(), ONE_CYCLE);
+}
+
+// The lookup the gauge makes at every update keeps its last answer only while
+// the process has loaded and unloaded nothing: a library loaded after a miss
+// is found, and one unloaded after a hit is no longer reported.
+TEST_F(SoundLibrary, LookupFollowsLoadsAndUnloads) {
+    installStandIn();
+    EXPECT_EQ(platform::findLoadedLibrary("GaugeSound"), nullptr);
+    EXPECT_EQ(platform::findLoadedLibrary("GaugeSound"), nullptr);
+    void* elsewhere = dlopen("./GaugeSound.so", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(elsewhere, nullptr) << dlerror();
+    EXPECT_EQ(platform::findLoadedLibrary("GaugeSound"), elsewhere);
+    EXPECT_EQ(platform::findLoadedLibrary("GaugeSound"), elsewhere);
+    dlclose(elsewhere);
+    EXPECT_FALSE(loaded());
+    EXPECT_EQ(platform::findLoadedLibrary("GaugeSound"), nullptr);
 }
 
 TEST_F(SoundLibrary, LibraryWithoutTerminateSoundsIsOnlyReleased) {
