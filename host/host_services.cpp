@@ -10,6 +10,7 @@
 
 #include "host/host.h"
 #include "host/keyboard.h"
+#include "host/system/system.h"
 #include "panel/host_services.h"
 
 namespace {
@@ -54,8 +55,7 @@ void localTime(HostLocalTime* out) {
         seconds = static_cast<std::time_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count());
         millisecond = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count() % 1000);
     }
-    std::tm tm{};
-    gmtime_r(&seconds, &tm);
+    const std::tm tm = host::system::utcTime(seconds);
     *out = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, millisecond};
 }
 
@@ -100,8 +100,15 @@ const char* sharedBlockName() {
 
 }  // namespace
 
+// Exported from the executable, where the modules' platform layer looks.
+#if defined(_WIN32)
+#define HOST_SERVICES_EXPORT __declspec(dllexport)
+#else
+#define HOST_SERVICES_EXPORT __attribute__((visibility("default")))
+#endif
+
 extern "C" {
-__attribute__((visibility("default"))) struct HostServices HostServices = {
+HOST_SERVICES_EXPORT struct HostServices HostServices = {
     HOST_SERVICES_VERSION, 0, &wallClockSeconds, &tickCountMs, &performanceCounter, &performanceFrequency,
     &localTime, &sleepMs, &randomSeed, &keyboardCreate, &keyboardSetBuffer, &keyboardAcquire, &keyboardUnacquire,
     &keyboardRead, &keyboardRelease, &fileFault, &sharedBlockName,

@@ -12,11 +12,14 @@
 #include <system_error>
 #include <vector>
 
+#if GAUGEHOST_CREW
 #include "host/crew/flight_plan.h"
 #include "host/crew/flight_run.h"
+#endif
 #include "host/host.h"
 #include "host/render.h"
 #include "host/scenario.h"
+#include "host/system/system.h"
 #if GAUGEHOST_WINDOW
 #include "host/window/view.h"
 #endif
@@ -110,9 +113,11 @@ std::optional<uint32_t> seedOption(const CommandLine& cl) {
 
 // The build tree puts the program in build/ and the modules in build/gauges.
 fs::path defaultGaugesDir() {
-    std::error_code ec;
-    fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::path("gauges") : self.parent_path() / "gauges";
+    try {
+        return host::system::programFolder() / "gauges";
+    } catch (const host::HostError&) {
+        return "gauges";
+    }
 }
 
 fs::path gaugesOption(const CommandLine& cl) {
@@ -186,6 +191,7 @@ int listCommand(int argc, char** argv) {
     return 0;
 }
 
+#if GAUGEHOST_CREW
 // An on|off option; `fallback` when not given.
 bool switchOption(const CommandLine& cl, const std::string& name, bool fallback) {
     auto v = option(cl, name);
@@ -226,6 +232,13 @@ int flyCommand(int argc, char** argv) {
     if (cl.arguments.size() != 1) throw UsageError("fly needs exactly one flight plan");
     return crew::runFlight(flightOptions(cl, cl.arguments[0], "flight"), std::cout, std::cerr);
 }
+
+#else
+
+// The crew needs the renderer and the INI reader, which this build lacks.
+int flyCommand(int, char**) { throw host::HostError("this gaugehost has no crew: fly is not built"); }
+
+#endif
 
 int viewCommand(int argc, char** argv) {
     CommandLine cl = parseCommandLine(argc, argv, {"--gauges", "--out", "--seed", "--fps", "--plan", "--navaids",

@@ -2,9 +2,9 @@
 // its bitmap resources.
 #include "host/module.h"
 
-#include <dlfcn.h>
-
 #include <system_error>
+
+#include "host/system/system.h"
 
 namespace host {
 namespace {
@@ -13,16 +13,11 @@ namespace {
 // runs on this long has lost its terminator.
 constexpr std::size_t kMaxGauges = 4096;
 
-std::string dlError() {
-    const char* e = dlerror();
-    return e ? e : "unknown error";
-}
-
 }  // namespace
 
 std::unique_ptr<Module> Module::load(const std::filesystem::path& gaugesDir, const std::string& name,
                                      PanelServices* services) {
-    std::filesystem::path file = gaugesDir / (name + ".so");
+    std::filesystem::path file = gaugesDir / system::moduleFileName(name);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec))
         throw HostError("module " + name + ": no file " + file.string());
@@ -30,13 +25,12 @@ std::unique_ptr<Module> Module::load(const std::filesystem::path& gaugesDir, con
     std::unique_ptr<Module> m(new Module());
     m->name_ = name;
     m->path_ = file;
-    // RTLD_LOCAL: two modules may export the same names (every module has an
-    // ImportTable and a Linkage); each is looked up in its own library.
-    m->library_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (m->library_ == nullptr) throw HostError("module " + name + ": cannot load " + file.string() + ": " + dlError());
+    std::string error;
+    m->library_ = system::openLibrary(file, &error);
+    if (m->library_ == nullptr) throw HostError("module " + name + ": cannot load " + file.string() + ": " + error);
 
-    auto* imports = static_cast<ImportTableRecord*>(dlsym(m->library_, "ImportTable"));
-    auto* linkage = static_cast<LinkageHead*>(dlsym(m->library_, "Linkage"));
+    auto* imports = static_cast<ImportTableRecord*>(system::librarySymbol(m->library_, "ImportTable"));
+    auto* linkage = static_cast<LinkageHead*>(system::librarySymbol(m->library_, "Linkage"));
     if (imports == nullptr || linkage == nullptr)
         throw HostError("module " + name + ": " + file.string() + " is not a gauge module (it exports no " +
                         (imports == nullptr ? "ImportTable" : "Linkage") + ")");
@@ -52,7 +46,7 @@ std::unique_ptr<Module> Module::load(const std::filesystem::path& gaugesDir, con
         if (i == kMaxGauges) throw HostError("module " + name + ": gauge table has no terminating null entry");
         m->gauges_.push_back(table[i]);
     }
-    m->resources_ = static_cast<const PanelResourceTable*>(dlsym(m->library_, PANEL_RESOURCES_SYMBOL));
+    m->resources_ = static_cast<const PanelResourceTable*>(system::librarySymbol(m->library_, PANEL_RESOURCES_SYMBOL));
     if (m->resources_ != nullptr && (m->resources_->count < 0 || (m->resources_->count > 0 && m->resources_->bitmaps == nullptr)))
         throw HostError("module " + name + ": malformed " PANEL_RESOURCES_SYMBOL " table");
 
@@ -65,7 +59,7 @@ std::unique_ptr<Module> Module::load(const std::filesystem::path& gaugesDir, con
 Module::~Module() {
     if (library_ == nullptr) return;
     if (linkage_ != nullptr && linkage_->module_deinit != nullptr) linkage_->module_deinit();
-    dlclose(library_);
+    system::closeLibrary(library_);
 }
 
 GaugeHeader* Module::findGauge(const std::string& gaugeName) const {
@@ -77,11 +71,18 @@ GaugeHeader* Module::findGauge(const std::string& gaugeName) const {
 const Bitmap* Module::bitmap(int id) {
     auto cached = decoded_.find(id);
     if (cached != decoded_.end()) return cached->second.get();
-    if (resources_ == nullptr) return nullptr;
+    const std::string what = "module " + name_ + " bitmap " + std::to_string(id);
+    if (resources_ == nullptr) {
+        // A Windows module keeps its bitmaps as resources of the DLL.
+        std::vector<unsigned char> file;
+        if (!system::libraryBitmap(library_, id, &file)) return nullptr;
+        auto bmp = std::make_unique<Bitmap>(decodeBmp(file.data(), file.size(), what));
+        return decoded_.emplace(id, std::move(bmp)).first->second.get();
+    }
     for (int32_t i = 0; i < resources_->count; ++i) {
         const PanelBitmapResource& r = resources_->bitmaps[i];
         if (r.id != id) continue;
-        auto bmp = std::make_unique<Bitmap>(decodeBmp(r.bmp, r.size, "module " + name_ + " bitmap " + std::to_string(id)));
+        auto bmp = std::make_unique<Bitmap>(decodeBmp(r.bmp, r.size, what));
         return decoded_.emplace(id, std::move(bmp)).first->second.get();
     }
     return nullptr;

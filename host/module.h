@@ -15,7 +15,7 @@ namespace host {
 
 class Module {
 public:
-    // Loads gaugesDir/NAME.so, fills its ImportTable with `services` and
+    // Loads gaugesDir/NAME.so (NAME.gau on Windows), fills its ImportTable with `services` and
     // reads its Linkage, then runs its module-init routine (module-deinit runs
     // on unload). Throws HostError when the file is missing or is not a gauge
     // module (no ImportTable or Linkage, wrong identifiers).

@@ -390,6 +390,8 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 #endif
 
+bool rendererPresent() { return true; }
+
 void renderGaugePng(Host&, GaugeInstance& gauge, const std::filesystem::path& file) {
     const Size size = nativeSize(gauge);
     Picture picture = newPicture(static_cast<int>(size.width), static_cast<int>(size.height), file);

@@ -4,11 +4,19 @@
 #include <filesystem>
 #include <memory>
 
+#if GAUGEHOST_RENDERER
 #include <cairo.h>
+#endif
 
 #include "host/host.h"
 
 namespace host {
+
+// False in a build without the renderer (Windows: no Cairo for the target),
+// where the two PNG writers at the end throw HostError.
+bool rendererPresent();
+
+#if GAUGEHOST_RENDERER
 
 // The modules' bitmaps as drawing surfaces, each made once and then kept, so
 // that drawing the same panel again (the live window, frame after frame)
@@ -51,6 +59,8 @@ PictureSize windowPictureSize(const Window& window);
 // the same picture renderWindowPng writes, pixel for pixel, when `cr` draws
 // on an ARGB32 surface of windowPictureSize.
 void drawWindow(cairo_t* cr, Window& window, BitmapSurfaces& surfaces);
+
+#endif  // GAUGEHOST_RENDERER
 
 // Draws a gauge instance at its native size (the root bitmap's size), from
 // the element states of its last evaluation. Throws HostError when the file

@@ -2,12 +2,6 @@
 // block read and written field by field at its offsets and its locks taken
 // and held, as another process would (never through a module's code), and
 // other programs run to their end between two frames.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -15,9 +9,8 @@
 #include <sstream>
 
 #include "host/scenario/commands.h"
+#include "host/system/system.h"
 #include "platform/clock.h"
-
-extern char** environ;
 
 namespace host::scenario {
 namespace {
@@ -143,51 +136,21 @@ void parseExec(LineReader& in, Step& s) {
     s.name = in.any("program");
     // Only the programs that come with the host: a scenario cannot start
     // whatever a path or the search path leads to.
-    if (s.name.empty() || s.name.find('/') != std::string::npos || s.name == "." || s.name == "..")
+    if (s.name.empty() || s.name.find_first_of("/\\:") != std::string::npos || s.name == "." || s.name == "..")
         in.fail("program must be the plain name of a program beside gaugehost, got '" + s.name + "'");
     while (!in.atEnd()) s.texts.push_back(in.any("argument"));
 }
 
-fs::path programFolder() {
-    std::error_code ec;
-    fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) throw HostError("cannot find the folder of gaugehost: " + ec.message());
-    return self.parent_path();
-}
-
 void runExec(Runner& r, const Step& s) {
-    const fs::path program = programFolder() / s.name;
-    if (access(program.c_str(), X_OK) != 0) throw HostError("no program " + program.string());
-    std::vector<std::string> words{program.string()};
-    for (const std::string& t : s.texts) words.push_back(expand(r, t));
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-
+    const fs::path program = system::programFile(system::programFolder(), s.name);
+    std::vector<std::string> arguments;
+    for (const std::string& t : s.texts) arguments.push_back(expand(r, t));
     fs::create_directories(r.outputDir);
     const fs::path output = r.outputDir / ("exec-line" + std::to_string(s.line) + ".txt");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    pid_t child = 0;
-    const int failed = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) throw HostError("cannot start " + program.string() + ": " + std::strerror(failed));
-
     // Synchronous: no frame runs while the program does.
-    int status = 0;
-    const int64_t deadline = platform::steadyMicroseconds() + int64_t{kExecSeconds} * 1000000;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (platform::steadyMicroseconds() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            throw HostError(s.name + " did not end within " + std::to_string(kExecSeconds) + " s");
-        }
-        usleep(2000);
-    }
+    const int status = system::runProgram(program, arguments, output, kExecSeconds);
     r.lastExec.ran = true;
-    r.lastExec.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.lastExec.status = status;
     std::ifstream in(output, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "host/scenario/commands.h"
+#include "host/system/system.h"
 
 namespace host::scenario {
 namespace {
@@ -29,7 +30,7 @@ void parseEnv(LineReader& in, Step& s) {
     s.setsEnvironment = true;
 }
 void runEnv(Runner& r, const Step& s) {
-    if (::setenv(s.name.c_str(), expandFolders(r, s.text).c_str(), 1) != 0)
+    if (!system::setEnvironment(s.name, expandFolders(r, s.text)))
         throw HostError("cannot set the environment variable " + s.name);
 }
 

@@ -15,6 +15,7 @@
 #include "host/printable.h"
 #include "host/scenario.h"
 #include "host/scenario/commands.h"
+#include "host/system/system.h"
 
 namespace host {
 
@@ -80,9 +81,9 @@ struct ProcessState {
         fs::current_path(cwd, ignored);
         for (const auto& [name, value] : env) {
             if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
+                system::setEnvironment(name, *value);
             else
-                ::unsetenv(name.c_str());
+                system::unsetEnvironment(name);
         }
     }
 };

@@ -94,6 +94,10 @@ void parsePicture(LineReader& in, Step& s) {
 }
 void runPicture(Runner& r, const Step& s) {
     fs::path file = r.outputDir / s.name;
+    if (!rendererPresent()) {
+        r.out << "picture " << s.name << " skipped: this gaugehost has no renderer\n";
+        return;
+    }
     fs::create_directories(file.parent_path());
     if (s.alternative) {
         Window& window = theWindow(r, s.integer);

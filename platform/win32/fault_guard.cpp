@@ -1,40 +1,52 @@
-// Fault guard on 32-bit Windows: a frame-based structured exception handler.
+// Fault guard on Windows, 32- and 64-bit alike: a vectored exception handler
+// that sends a faulting thread back to its guard's recovery point.
 //
-// GCC has no __try, so the guard links its own registration record into the
-// thread's handler chain for the time of the body. Being frame-based, it sees
-// only what the body and the code it calls leave unhandled: a host service
-// that handles its own exceptions is not disturbed. The handler asks the
-// reporter; to abandon, it lets the frames inside the body unwind (their own
-// handlers run and leave the chain) and jumps back into runGuarded.
+// GCC has no __try, and the frame-based handler chain of 32-bit code does not
+// exist in 64-bit code (its handlers are found through unwind tables), so the
+// guard registers one vectored handler for the process, once, and keeps the
+// thread's innermost guard in a thread-local slot. The handler takes the
+// faults the guard is meant for and leaves everything else to the handlers
+// that would have seen it without the module:
+//   - hardware faults (bad memory access, division by zero, illegal
+//     instruction, floating-point traps, stack overflow);
+//   - exceptions that software raised with a system error code, such as the
+//     console interrupt's (the C++ runtimes' own codes, which carry the
+//     customer bit, and the informational codes are not faults).
+// A vectored handler sees an exception before any frame-based handler does,
+// also those of the code the body calls: a host service that catches its own
+// access violations with __try would find them taken by the guard.
+//
+// To abandon, the handler does not jump out of the dispatcher: it rewrites
+// the faulting context to resume in recover() on a small stack inside the
+// guard's own frame, and the system restores that context as for any handled
+// exception. recover() then jumps back into runGuarded. The frames of the
+// body are left behind without their destructors, as the contract says.
 #include "platform/fault_guard.h"
 
+#include <malloc.h>  // _resetstkoflw
 #include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
 
 namespace platform {
 namespace {
 
+// recover() needs only a few words of stack; the system's dispatcher never
+// runs on it.
+constexpr std::size_t kRecoveryStackBytes = 256;
+
 struct GuardFrame {
+    // The recovery stack grows down from its end towards its start, away
+    // from the fields that follow.
+    alignas(16) unsigned char recoveryStack[kRecoveryStackBytes];
     void* jump[5];  // __builtin_setjmp buffer
     const char* name;
     FaultReporter reporter;
+    GuardFrame* outer;
+    DWORD caught;       // the code that abandoned the body
+    bool reporting;     // the reporter is running: a fault in it is not ours
 };
-
-// The system walks the chain through the leading record; the frame follows
-// it so the handler can find its guard from the establisher address.
-struct Registration {
-    EXCEPTION_REGISTRATION_RECORD record;
-    GuardFrame* frame;
-};
-
-// The head of the thread's handler chain is the first word of its thread
-// information block, at fs:0 on 32-bit Windows.
-EXCEPTION_REGISTRATION_RECORD* chainHead() {
-    EXCEPTION_REGISTRATION_RECORD* head;
-    asm volatile("movl %%fs:0, %0" : "=r"(head));
-    return head;
-}
-
-void setChainHead(EXCEPTION_REGISTRATION_RECORD* head) { asm volatile("movl %0, %%fs:0" : : "r"(head) : "memory"); }
 
 bool isHardwareFault(DWORD code) {
     switch (code) {
@@ -60,18 +72,95 @@ bool isHardwareFault(DWORD code) {
     }
 }
 
+// Severity "error" (the top two bits set) without the customer bit: the
+// system's own error codes, whoever raised them.
+bool isSystemError(DWORD code) { return (code >> 29) == 6; }
+
+bool isOurs(DWORD code) { return isHardwareFault(code) || isSystemError(code); }
+
 // Continuing after a hardware fault would only fault again.
 bool resumable(const EXCEPTION_RECORD* record) {
     return !(record->ExceptionFlags & EXCEPTION_NONCONTINUABLE) && !isHardwareFault(record->ExceptionCode);
 }
 
-EXCEPTION_DISPOSITION NTAPI guardHandler(EXCEPTION_RECORD* record, void* establisher, CONTEXT*, void*) {
-    if (record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND)) return ExceptionContinueSearch;
-    GuardFrame* frame = static_cast<Registration*>(establisher)->frame;
+// The handler and the thread slot, set up at the first guarded call and
+// given back when the module is unloaded: a handler left registered in the
+// unloaded module's code would crash the next exception of the process.
+struct Registration {
+    DWORD slot = TLS_OUT_OF_INDEXES;
+    void* handler = nullptr;
+    Registration();
+    ~Registration() {
+        if (handler != nullptr) RemoveVectoredExceptionHandler(handler);
+        if (slot != TLS_OUT_OF_INDEXES) TlsFree(slot);
+    }
+};
+
+const Registration& registration();
+
+GuardFrame* innermost() { return static_cast<GuardFrame*>(TlsGetValue(registration().slot)); }
+void setInnermost(GuardFrame* frame) { TlsSetValue(registration().slot, frame); }
+
+#if defined(__x86_64__)
+#define GUARD_REGISTER_ARGUMENT
+#else
+// The frame arrives in ECX, where the handler can put it.
+#define GUARD_REGISTER_ARGUMENT __attribute__((fastcall))
+#endif
+
+[[noreturn]] GUARD_REGISTER_ARGUMENT void recover(GuardFrame* frame) { __builtin_longjmp(frame->jump, 1); }
+
+// Resumes the thread in recover(frame), on the frame's recovery stack, as if
+// recover had just been called there (the return address slot holds zero:
+// recover never returns).
+void redirectToRecovery(CONTEXT* context, GuardFrame* frame) {
+    const uintptr_t top = reinterpret_cast<uintptr_t>(frame->recoveryStack + kRecoveryStackBytes);
+#if defined(__x86_64__)
+    // Above the return address the callee may use 32 bytes of home space.
+    const uintptr_t stack = top - 64 - sizeof(void*);
+    *reinterpret_cast<uintptr_t*>(stack) = 0;
+    context->Rsp = stack;
+    context->Rcx = reinterpret_cast<uintptr_t>(frame);
+    context->Rip = reinterpret_cast<uintptr_t>(&recover);
+#else
+    const uintptr_t stack = top - 16 - sizeof(void*);
+    *reinterpret_cast<uintptr_t*>(stack) = 0;
+    context->Esp = stack;
+    context->Ecx = reinterpret_cast<uintptr_t>(frame);
+    context->Eip = reinterpret_cast<uintptr_t>(&recover);
+#endif
+}
+
+LONG CALLBACK guardHandler(EXCEPTION_POINTERS* info) {
+    const EXCEPTION_RECORD* record = info->ExceptionRecord;
+    if (!isOurs(record->ExceptionCode)) return EXCEPTION_CONTINUE_SEARCH;
+    // Reading the slot clears the thread's last error, which the faulting
+    // code may still want.
+    const DWORD lastError = GetLastError();
+    GuardFrame* frame = innermost();
+    SetLastError(lastError);
+    // A fault with no guard running on this thread goes on as it would
+    // without the module.
+    if (frame == nullptr || frame->reporting) return EXCEPTION_CONTINUE_SEARCH;
+    frame->reporting = true;
     const FaultDecision decision = frame->reporter(record->ExceptionCode, frame->name);
-    if (decision == FaultDecision::Resume && resumable(record)) return ExceptionContinueExecution;
-    RtlUnwind(establisher, nullptr, record, nullptr);
-    __builtin_longjmp(frame->jump, 1);
+    frame->reporting = false;
+    if (decision == FaultDecision::Resume && resumable(record)) return EXCEPTION_CONTINUE_EXECUTION;
+    frame->caught = record->ExceptionCode;
+    redirectToRecovery(info->ContextRecord, frame);
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+Registration::Registration() {
+    slot = TlsAlloc();
+    // First in line: the guard must see a fault before other vectored
+    // handlers turn it into something else.
+    if (slot != TLS_OUT_OF_INDEXES) handler = AddVectoredExceptionHandler(1, guardHandler);
+}
+
+const Registration& registration() {
+    static const Registration once;
+    return once;
 }
 
 }  // namespace
@@ -80,25 +169,27 @@ bool runGuarded(GuardedBody body, void* context, const char* name, FaultReporter
     GuardFrame frame;
     frame.name = name;
     frame.reporter = reporter;
-    Registration registration;
-    registration.frame = &frame;
-    registration.record.Handler = guardHandler;
-    registration.record.Next = chainHead();
+    frame.outer = innermost();
+    frame.caught = 0;
+    frame.reporting = false;
     if (__builtin_setjmp(frame.jump) != 0) {
-        setChainHead(registration.record.Next);
+        setInnermost(frame.outer);
+        // The guard page that a stack overflow used up is put back, so that
+        // the next overflow is caught too.
+        if (frame.caught == EXCEPTION_STACK_OVERFLOW) _resetstkoflw();
         return false;
     }
-    setChainHead(&registration.record);
+    setInnermost(&frame);
     try {
         body(context);
     } catch (...) {
         // The exception has already unwound the body, so there is nothing to
         // resume: whatever the reporter decides, the body ends here.
-        setChainHead(registration.record.Next);
+        setInnermost(frame.outer);
         reporter(FAULT_CPP_EXCEPTION, name);
         return false;
     }
-    setChainHead(registration.record.Next);
+    setInnermost(frame.outer);
     return true;
 }
 

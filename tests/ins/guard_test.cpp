@@ -13,6 +13,10 @@
 #include "ins/unit/unit_record.h"
 #include "platform/fault_guard.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace ins {
 namespace {
 
@@ -48,6 +52,24 @@ __attribute__((noinline, no_sanitize("address"))) int recurse(int depth) {
 
 void overflowStack() { recurse(0); }
 
+// What a stack overflow is named: Windows has a code of its own, POSIX sees
+// a bad memory access.
+#if defined(_WIN32)
+constexpr uint32_t kStackOverflow = EXCEPTION_STACK_OVERFLOW;
+#else
+constexpr uint32_t kStackOverflow = platform::FAULT_ACCESS_VIOLATION;
+#endif
+
+// The console interrupt as the guard sees it: a signal on POSIX, an
+// exception that software raises on Windows.
+void interrupt() {
+#if defined(_WIN32)
+    RaiseException(platform::FAULT_CONTROL_C_EXIT, 0, 0, nullptr);
+#else
+    std::raise(SIGINT);
+#endif
+}
+
 // A host whose key-event service faults: a fault inside the host, called from
 // a guarded body, is the body's fault.
 void faultingKeyEvent(int32_t, int32_t) { writeThroughNull(); }
@@ -71,7 +93,7 @@ const FaultCase kFaults[] = {
     {"integer division by zero", divideByZero, platform::FAULT_INT_DIVIDE_BY_ZERO},
     {"thrown exception", throwException, platform::FAULT_CPP_EXCEPTION},
     {"illegal instruction", illegalInstruction, platform::FAULT_ILLEGAL_INSTRUCTION},
-    {"stack overflow", overflowStack, platform::FAULT_ACCESS_VIOLATION},
+    {"stack overflow", overflowStack, kStackOverflow},
     {"fault in a host service", faultInHostService, platform::FAULT_ACCESS_VIOLATION},
 };
 
@@ -152,7 +174,7 @@ TEST_F(GuardTest, TheConsoleInterruptIsResumedFrom) {
     static volatile int reachedAfterInterrupt;
     reachedAfterInterrupt = 0;
     const FLOAT64 frame = guardValueCallback("MsuNavIcon", kLampIconPreset, [](volatile FLOAT64& r) {
-        std::raise(SIGINT);
+        interrupt();
         reachedAfterInterrupt = 1;
         r = 0;
     });
@@ -182,7 +204,13 @@ TEST_F(GuardDeathTest, FaultsOutsideAGuardAreLeftToTheProcess) {
     // process must still end it as it would have without the module.
     guardGaugeCallback("ConfigGcb", [] {});
     EXPECT_DEATH(writeThroughNull(), "");
-    EXPECT_EXIT(std::raise(SIGINT), testing::KilledBySignal(SIGINT), "");
+#if defined(_WIN32)
+    // How an unhandled exception ends a process (its exit code) is the C
+    // runtime's and the system's business; that it does is ours.
+    EXPECT_DEATH(interrupt(), "");
+#else
+    EXPECT_EXIT(interrupt(), testing::KilledBySignal(SIGINT), "");
+#endif
 }
 
 }  // namespace

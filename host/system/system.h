@@ -1,0 +1,48 @@
+// The few services of the operating system that the host uses beyond the
+// standard library: loading gauge modules and their bitmaps, finding its own
+// folder, running another program, the environment and the calendar. One
+// implementation per system (posix.cpp, win32.cpp).
+#pragma once
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace host::system {
+
+// A gauge module's file name: NAME.so, or NAME.gau on Windows.
+std::string moduleFileName(const std::string& name);
+
+// Loads a library by its path; null with *error set when it cannot.
+void* openLibrary(const std::filesystem::path& file, std::string* error);
+void* librarySymbol(void* library, const char* name);
+void closeLibrary(void* library);
+
+// The library's BITMAP resource `id` as a complete BMP file (Windows keeps
+// the bitmaps of a DLL as resources); false when it has none of that number
+// or the system keeps no such resources.
+bool libraryBitmap(void* library, int id, std::vector<unsigned char>* bmp);
+
+// The folder this program was started from.
+std::filesystem::path programFolder();
+
+// The file of the program NAME in `folder` (NAME.exe on Windows).
+std::filesystem::path programFile(const std::filesystem::path& folder, const std::string& name);
+
+// Runs `program` with `arguments` to its end, with its standard output and
+// error written to `output`; returns its exit status (128 + the signal when
+// a signal ended it). Throws HostError when it cannot be started or does not
+// end within `timeoutSeconds` (it is killed then).
+int runProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+               const std::filesystem::path& output, int timeoutSeconds);
+
+// Sets or removes a variable of this process's environment; false when the
+// system refuses.
+bool setEnvironment(const std::string& name, const std::string& value);
+void unsetEnvironment(const std::string& name);
+
+// The calendar date and time of `seconds` since 1970, in UTC.
+std::tm utcTime(std::time_t seconds);
+
+}  // namespace host::system
