@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
-# check-gau-exports.sh DIR
-# Checks that every *.gau in DIR is a 32-bit Windows (PE32, i386) DLL that
-# exports ImportTable and Linkage, the two names the simulator looks up.
+# check-gau-exports.sh DIR [i386|x86-64]
+# Checks that every *.gau in DIR is a Windows DLL of that architecture (i386,
+# the simulator's, unless told) that exports ImportTable and Linkage, the two
+# names the simulator looks up.
 set -euo pipefail
 
-if [ $# -ne 1 ]; then
-  echo "usage: $0 DIR" >&2
+if [ $# -lt 1 ] || [ $# -gt 2 ]; then
+  echo "usage: $0 DIR [i386|x86-64]" >&2
   exit 2
 fi
 dir=$1
-objdump=${OBJDUMP:-i686-w64-mingw32-objdump}
+arch=${2:-i386}
+case "$arch" in
+  i386) default_objdump=i686-w64-mingw32-objdump; package=binutils-mingw-w64-i686 ;;
+  x86-64) default_objdump=x86_64-w64-mingw32-objdump; package=binutils-mingw-w64-x86-64 ;;
+  *) echo "check-gau-exports: unknown architecture $arch" >&2; exit 2 ;;
+esac
+objdump=${OBJDUMP:-$default_objdump}
 if ! command -v "$objdump" >/dev/null; then
-  echo "check-gau-exports: $objdump not found (Debian package binutils-mingw-w64-i686)" >&2
+  echo "check-gau-exports: $objdump not found (Debian package $package)" >&2
   exit 1
 fi
 
@@ -30,7 +37,7 @@ for gau in "${modules[@]}"; do
     continue
   fi
   problems=()
-  grep -q 'file format pei-i386' <<<"$dump" || problems+=("not a PE32 i386 image")
+  grep -q "file format pei-$arch" <<<"$dump" || problems+=("not a PE $arch image")
   # The characteristics word lists "DLL" for a dynamic library.
   grep -Eq '^[[:space:]]+DLL$' <<<"$dump" || problems+=("not a DLL")
   # Export table lines: "[   n] +base[   m] 0000 Name" in the name-pointer
@@ -43,7 +50,7 @@ for gau in "${modules[@]}"; do
     for p in "${problems[@]}"; do echo "check-gau-exports: $gau: $p" >&2; done
     failed=1
   else
-    echo "check-gau-exports: $gau: PE32 i386 DLL exporting ImportTable and Linkage"
+    echo "check-gau-exports: $gau: PE $arch DLL exporting ImportTable and Linkage"
   fi
 done
 exit $failed

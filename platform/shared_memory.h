@@ -4,7 +4,8 @@
 // A mapping is named without any platform decoration ("_Orva120"): Windows
 // uses the name as it is for a page-file-backed file mapping in the session's
 // namespace; POSIX puts "/" in front for shm_open and creates the object
-// readable and writable by its owner only (0600).
+// readable and writable by its owner only (0600). A name with a slash or a
+// backslash is refused on every system.
 //
 // The atomic operations work on memory that another process changes at the
 // same time, so they are full barriers and never cached.

@@ -42,12 +42,15 @@ void runSimroot(Runner& r, const Step& s) {
     fs::current_path(dir);
 }
 
+// `install library NAME DIR` names a library as the modules load it, without
+// the system's file extension.
 void parseInstall(LineReader& in, Step& s) {
-    s.name = in.any("file in the gauges folder");
+    s.alternative = in.accept("library");
+    s.name = in.any(s.alternative ? "library name" : "file in the gauges folder");
     s.text = outputPath(in, "target folder");
 }
 void runInstall(Runner& r, const Step& s) {
-    fs::path from = r.hostOptions.gaugesDir / s.name;
+    fs::path from = r.hostOptions.gaugesDir / (s.alternative ? system::libraryFileName(s.name) : s.name);
     fs::path dir = r.outputDir / s.text;
     if (!fs::is_regular_file(from)) throw HostError("no file " + from.string() + " to install");
     fs::create_directories(dir);

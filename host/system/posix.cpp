@@ -18,6 +18,8 @@ namespace host::system {
 
 namespace fs = std::filesystem;
 
+std::string libraryFileName(const std::string& name) { return name + ".so"; }
+
 std::string moduleFileName(const std::string& name) { return name + ".so"; }
 
 void* openLibrary(const fs::path& file, std::string* error) {

@@ -14,6 +14,9 @@ namespace host::system {
 // A gauge module's file name: NAME.so, or NAME.gau on Windows.
 std::string moduleFileName(const std::string& name);
 
+// A library's file name: NAME.so, or NAME.dll on Windows.
+std::string libraryFileName(const std::string& name);
+
 // Loads a library by its path; null with *error set when it cannot.
 void* openLibrary(const std::filesystem::path& file, std::string* error);
 void* librarySymbol(void* library, const char* name);

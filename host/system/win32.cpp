@@ -61,6 +61,8 @@ uint32_t get32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | 
 
 }  // namespace
 
+std::string libraryFileName(const std::string& name) { return name + ".dll"; }
+
 std::string moduleFileName(const std::string& name) { return name + ".gau"; }
 
 void* openLibrary(const fs::path& file, std::string* error) {

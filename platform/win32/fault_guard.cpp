@@ -25,6 +25,7 @@
 
 #include <malloc.h>  // _resetstkoflw
 #include <windows.h>
+#include <winternl.h>  // the thread environment block
 
 #include <cstddef>
 #include <cstdint>
@@ -98,8 +99,35 @@ struct Registration {
 
 const Registration& registration();
 
-GuardFrame* innermost() { return static_cast<GuardFrame*>(TlsGetValue(registration().slot)); }
-void setInnermost(GuardFrame* frame) { TlsSetValue(registration().slot, frame); }
+// The thread's environment block, through the pointer to itself that it
+// keeps at a fixed place (NT_TIB.Self).
+TEB* currentTeb() {
+    TEB* teb;
+#if defined(__x86_64__)
+    asm("movq %%gs:0x30, %0" : "=r"(teb));
+#else
+    asm("movl %%fs:0x18, %0" : "=r"(teb));
+#endif
+    return teb;
+}
+
+// The slot read and written in the thread's environment block, as
+// TlsGetValue and TlsSetValue do for the first 64 slots, without their calls
+// (the guard runs around every gauge callback) and without clearing the
+// thread's last error, which the faulting code may still want.
+GuardFrame* innermost() {
+    const DWORD slot = registration().slot;
+    if (slot < TLS_MINIMUM_AVAILABLE) return static_cast<GuardFrame*>(currentTeb()->TlsSlots[slot]);
+    return static_cast<GuardFrame*>(TlsGetValue(slot));
+}
+
+void setInnermost(GuardFrame* frame) {
+    const DWORD slot = registration().slot;
+    if (slot < TLS_MINIMUM_AVAILABLE)
+        currentTeb()->TlsSlots[slot] = frame;
+    else
+        TlsSetValue(slot, frame);
+}
 
 #if defined(__x86_64__)
 #define GUARD_REGISTER_ARGUMENT
@@ -134,11 +162,7 @@ void redirectToRecovery(CONTEXT* context, GuardFrame* frame) {
 LONG CALLBACK guardHandler(EXCEPTION_POINTERS* info) {
     const EXCEPTION_RECORD* record = info->ExceptionRecord;
     if (!isOurs(record->ExceptionCode)) return EXCEPTION_CONTINUE_SEARCH;
-    // Reading the slot clears the thread's last error, which the faulting
-    // code may still want.
-    const DWORD lastError = GetLastError();
     GuardFrame* frame = innermost();
-    SetLastError(lastError);
     // A fault with no guard running on this thread goes on as it would
     // without the module.
     if (frame == nullptr || frame->reporting) return EXCEPTION_CONTINUE_SEARCH;

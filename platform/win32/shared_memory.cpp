@@ -10,9 +10,11 @@
 namespace platform {
 namespace {
 
-// A backslash would put the name into another namespace ("Global\...").
+// A backslash would put the name into another namespace ("Global\..."). A
+// slash is refused too, as POSIX refuses it: a name means one block, or none,
+// on every system.
 bool usableName(const char* name) {
-    return name != nullptr && name[0] != '\0' && std::strchr(name, '\\') == nullptr && std::strlen(name) < MAX_PATH;
+    return name != nullptr && name[0] != '\0' && std::strpbrk(name, "\\/") == nullptr && std::strlen(name) < MAX_PATH;
 }
 
 }  // namespace
