@@ -63,9 +63,28 @@ cat "$LOGS/ctest.log"
 [ $status -eq 0 ] || exit $status
 
 # The state files: every scenario whose output holds one runs once more
-# through the native host, and the files must be the same bytes.
-compared=0
+# through the native host, and the files must be the same bytes. A scenario
+# that flies computes its positions with the C runtime's sin, cos, atan2,
+# asin and acos, which on Windows round differently from glibc in the last
+# bit: such a file may differ in the last digits of its computed numbers
+# (insstate shows every field; each must agree to 1e-12 relative), nothing
+# else.
+identical=0
+rounding=0
 different=0
+# Fields of two `insstate show` listings that differ beyond rounding.
+beyond_rounding() {
+  paste -d'\t' "$1" "$2" | awk -F'\t' '
+    NR == 1 { next }  # the file names
+    $1 == $2 { next }
+    {
+      n = split($1, a, " "); m = split($2, b, " ")
+      if (n != 2 || m != 2 || a[1] != b[1]) { print; next }
+      x = a[2] + 0; y = b[2] + 0; d = x - y; if (d < 0) d = -d
+      s = (x < 0 ? -x : x); if (s < 1) s = 1
+      if (d > 1e-12 * s) print
+    }'
+}
 for out in "$WBUILD"/tests/scenarios/out/*/; do
   name=$(basename "$out")
   scenario=$ROOT/tests/scenarios/${name//.//}.scn
@@ -73,16 +92,30 @@ for out in "$WBUILD"/tests/scenarios/out/*/; do
   mapfile -t files < <(cd "$out" && find . -iname '*.isd' | sort)
   [ ${#files[@]} -gt 0 ] || continue
   native_out=$WBUILD/native-out/$name
+  rm -rf "$native_out"
   "$NATIVE/gaugehost" run "$scenario" --gauges "$NATIVE/gauges" --out "$native_out" \
     --block-name "_Orva120.native.$name" >"$LOGS/native-$name.log" 2>&1 ||
     { echo "wine: the native run of $name failed (see $LOGS/native-$name.log)" >&2; exit 1; }
   for f in "${files[@]}"; do
-    compared=$((compared + 1))
-    if ! cmp -s "$out/$f" "$native_out/$f"; then
-      echo "wine: state file $name/${f#./} differs from the native build's" >&2
+    windows_file=$out/$f
+    native_file=$native_out/$f
+    if cmp -s "$windows_file" "$native_file"; then
+      identical=$((identical + 1))
+      continue
+    fi
+    "$NATIVE/insstate" show "$windows_file" >"$LOGS/state-windows.txt" 2>&1 || true
+    "$NATIVE/insstate" show "$native_file" >"$LOGS/state-native.txt" 2>&1 || true
+    beyond=$(beyond_rounding "$LOGS/state-windows.txt" "$LOGS/state-native.txt")
+    if [ -z "$beyond" ] && [ "$(wc -l <"$LOGS/state-windows.txt")" = "$(wc -l <"$LOGS/state-native.txt")" ]; then
+      echo "wine: state file $name/${f#./} differs from the native build's in the last bits of computed numbers"
+      rounding=$((rounding + 1))
+    else
+      echo "wine: state file $name/${f#./} differs from the native build's:" >&2
+      echo "$beyond" | head -20 >&2
       different=$((different + 1))
     fi
   done
 done
-echo "wine: $compared state files compared with the native build's, $different different"
-[ $compared -gt 0 ] && [ $different -eq 0 ]
+echo "wine: state files against the native build's: $identical the same bytes, $rounding differing only in" \
+  "rounding, $different different"
+[ $((identical + rounding)) -gt 0 ] && [ $different -eq 0 ]

@@ -54,7 +54,7 @@ void runInstall(Runner& r, const Step& s) {
     fs::path dir = r.outputDir / s.text;
     if (!fs::is_regular_file(from)) throw HostError("no file " + from.string() + " to install");
     fs::create_directories(dir);
-    fs::copy_file(from, dir / from.filename(), fs::copy_options::overwrite_existing);
+    system::copyFileReplacing(from, dir / from.filename());
 }
 
 const Command kCommands[] = {

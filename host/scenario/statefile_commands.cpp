@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/scenario/commands.h"
+#include "host/system/system.h"
 #include "panel/host_services.h"
 
 namespace host::scenario {
@@ -214,7 +215,7 @@ void runSize(Runner& r, const Step& s) {
 }
 
 void runCopy(Runner& r, const Step& s) {
-    fs::copy_file(r.outputDir / s.name, r.outputDir / s.texts[0], fs::copy_options::overwrite_existing);
+    system::copyFileReplacing(r.outputDir / s.name, r.outputDir / s.texts[0]);
 }
 
 void parseStatefile(LineReader& in, Step& s) {

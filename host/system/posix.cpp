@@ -40,6 +40,12 @@ void closeLibrary(void* library) { dlclose(library); }
 // Shared objects carry no resources; their bitmaps come in an exported table.
 bool libraryBitmap(void*, int, std::vector<unsigned char>*) { return false; }
 
+void copyFileReplacing(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    if (ec) throw HostError("cannot copy " + from.string() + " to " + to.string() + ": " + ec.message());
+}
+
 fs::path programFolder() {
     std::error_code ec;
     fs::path self = fs::read_symlink("/proc/self/exe", ec);

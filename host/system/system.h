@@ -27,6 +27,10 @@ void closeLibrary(void* library);
 // or the system keeps no such resources.
 bool libraryBitmap(void* library, int id, std::vector<unsigned char>* bmp);
 
+// Copies a file over `to`, replacing what was there; throws HostError when
+// it cannot.
+void copyFileReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // The folder this program was started from.
 std::filesystem::path programFolder();
 

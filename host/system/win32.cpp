@@ -110,6 +110,13 @@ bool libraryBitmap(void* library, int id, std::vector<unsigned char>* bmp) {
     return true;
 }
 
+// The C++ library's copy_file of this compiler refuses to replace an
+// existing file on Windows ("File exists"); the system's copy replaces it.
+void copyFileReplacing(const fs::path& from, const fs::path& to) {
+    if (CopyFileW(from.c_str(), to.c_str(), FALSE) == 0)
+        throw HostError("cannot copy " + from.string() + " to " + to.string() + ": " + lastErrorText());
+}
+
 fs::path programFolder() {
     wchar_t path[32768];
     const DWORD n = GetModuleFileNameW(nullptr, path, sizeof path / sizeof path[0]);
