@@ -69,11 +69,14 @@ void parkedSeconds(int seconds) {
 }
 
 // Three units switched on with the knob at NAV, aligned with the immediate
-// alignment and their positions inserted, run until they navigate.
+// alignment and their positions inserted, run until they navigate. Google
+// Benchmark calls a benchmark several times and each run steps for up to
+// days of simulated time, so every call starts from a fresh module: what
+// one run left (units stepped apart until they disagree, a failure that
+// struck) must not decide what the next one measures. No failure is
+// scheduled: the benchmarks measure the steps, not a unit that fails.
 void bringUnitsToNav() {
-    static bool done = false;
-    if (done) return;
-    done = true;
+    resetModuleState();
     setUpHost();
     // Three MSUs on the panel: the units mix their positions.
     msuConnectCount = 3;
@@ -98,6 +101,7 @@ void bringUnitsToNav() {
         unit.positionEntered = 1;
     }
     parkedSeconds(300);
+    for (UnitRecord& unit : units) unit.unitFailureTime = unit.steeringFaultTime = unit.faultyCodeTime = 0;
 }
 
 bool allNavigating() {
@@ -132,11 +136,14 @@ void BM_UnitThreeStepWithTripleMix(benchmark::State& state) {
             return;
         }
     }
+    // Parked: unit 3, stepped alone, must not move away from the other two
+    // until the units disagree and the mix stops.
     const long before = bench::allocationCount();
     for (auto _ : state) {
-        nextSecond();
+        hostValues[TOKEN_SIM_TIME] += 1;
         unitStep(units[2]);
     }
+    if (units[2].scenario != kScenarioTripleMix) state.SkipWithError("the units stopped mixing");
     const long allocated = bench::allocationCount() - before;
     state.counters["allocations"] = static_cast<double>(allocated);
     if (allocated != 0) state.SkipWithError("a unit step allocated on the heap");
