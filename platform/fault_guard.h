@@ -54,12 +54,57 @@ using GuardedBody = void (*)(void* context);
 // from included), false when it was abandoned.
 bool runGuarded(GuardedBody body, void* context, const char* name, FaultReporter reporter);
 
+#if !defined(_WIN32)
+// The POSIX guard's frame, seen here so that the form below can set one up
+// in a function of its own for each body: the body is then called directly
+// rather than through a pointer that hundreds of different callbacks share,
+// whose target the processor cannot predict. Not for use elsewhere.
+namespace guard_frames {
+struct Frame {
+    void* jump[5];  // __builtin_setjmp's buffer
+    const char* name;
+    FaultReporter reporter;
+    Frame* outer;
+};
+// Read from the signal handler: initial-exec keeps the access a plain load.
+extern thread_local Frame* innermost __attribute__((tls_model("initial-exec")));
+extern thread_local bool threadPrepared __attribute__((tls_model("initial-exec")));
+// The signal handlers (once a process) and an alternate stack (once a thread).
+void prepareThread();
+}  // namespace guard_frames
+#endif
+
 // The same for any callable.
 template <typename Body>
 bool runGuarded(const char* name, FaultReporter reporter, Body&& body) {
+#if defined(_WIN32)
     using Callable = std::remove_reference_t<Body>;
     return runGuarded([](void* context) { (*static_cast<Callable*>(context))(); },
                       const_cast<void*>(static_cast<const void*>(&body)), name, reporter);
+#else
+    using guard_frames::innermost;
+    if (!guard_frames::threadPrepared) guard_frames::prepareThread();
+    guard_frames::Frame frame;
+    frame.name = name;
+    frame.reporter = reporter;
+    frame.outer = innermost;
+    if (__builtin_setjmp(frame.jump) != 0) {
+        innermost = frame.outer;
+        return false;
+    }
+    innermost = &frame;
+    try {
+        body();
+    } catch (...) {
+        // The exception has already unwound the body, so there is nothing to
+        // resume: whatever the reporter decides, the body ends here.
+        innermost = frame.outer;
+        reporter(FAULT_CPP_EXCEPTION, name);
+        return false;
+    }
+    innermost = frame.outer;
+    return true;
+#endif
 }
 
 }  // namespace platform

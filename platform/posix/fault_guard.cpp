@@ -26,17 +26,10 @@ namespace {
 // (__builtin_setjmp): it keeps the frame, stack and resume addresses and has
 // the guarded function save its own registers, a fraction of what a full
 // sigsetjmp costs. The signal mask is not in it; the handler unblocks the
-// caught signal itself before it jumps.
-struct GuardFrame {
-    void* jump[5];
-    const char* name;
-    FaultReporter reporter;
-    GuardFrame* outer;
-};
-
-// Read from the signal handler: initial-exec keeps the access a plain load,
-// with no lazy allocation inside the handler.
-thread_local GuardFrame* innermost __attribute__((tls_model("initial-exec"))) = nullptr;
+// caught signal itself before it jumps. The frames are set up by the
+// template form in the header.
+using GuardFrame = guard_frames::Frame;
+using guard_frames::innermost;
 
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGINT};
 constexpr std::size_t kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
@@ -153,6 +146,11 @@ void provideAlternateStack() {
     sigaltstack(&ours, nullptr);
 }
 
+}  // namespace
+
+namespace guard_frames {
+
+thread_local Frame* innermost __attribute__((tls_model("initial-exec"))) = nullptr;
 // Once per thread, so that the guarded call itself tests one flag: the
 // gauges call through the guard hundreds of times a frame.
 thread_local bool threadPrepared __attribute__((tls_model("initial-exec"))) = false;
@@ -163,30 +161,10 @@ void prepareThread() {
     provideAlternateStack();
 }
 
-}  // namespace
+}  // namespace guard_frames
 
 bool runGuarded(GuardedBody body, void* context, const char* name, FaultReporter reporter) {
-    if (!threadPrepared) prepareThread();
-    GuardFrame frame;
-    frame.name = name;
-    frame.reporter = reporter;
-    frame.outer = innermost;
-    if (__builtin_setjmp(frame.jump) != 0) {
-        innermost = frame.outer;
-        return false;
-    }
-    innermost = &frame;
-    try {
-        body(context);
-    } catch (...) {
-        // The exception has already unwound the body, so there is nothing to
-        // resume: whatever the reporter decides, the body ends here.
-        innermost = frame.outer;
-        reporter(FAULT_CPP_EXCEPTION, name);
-        return false;
-    }
-    innermost = frame.outer;
-    return true;
+    return runGuarded(name, reporter, [body, context] { body(context); });
 }
 
 }  // namespace platform
