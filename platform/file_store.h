@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 namespace platform {
 
@@ -29,6 +30,14 @@ enum class FileReplace : int32_t {
     CannotCreate,  // the temporary file could not be created (a read-only folder, no folder)
     WriteFailed,   // writing, flushing or renaming failed; the old file is unchanged
 };
+
+// The temporary file a replacement writes first: the name with ".tmp" added,
+// room for a 255-character name and the suffix; false when it does not fit.
+constexpr int kTempNameLength = 272;
+inline bool temporaryFileName(char (&out)[kTempNameLength], const char* path) {
+    const int written = std::snprintf(out, sizeof out, "%s.tmp", path);
+    return written > 0 && written < kTempNameLength;
+}
 
 // True when anything of that name exists.
 bool fileExists(const char* path);

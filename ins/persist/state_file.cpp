@@ -53,6 +53,28 @@ void drawIfUnset(int32_t& draw) {
     if (draw == 0) draw = randomThousand();
 }
 
+// Every field a unit keeps between module runs except its position, each
+// beside its place in the record: loading walks the pairs one way and saving
+// the other, so the two can never list different fields.
+template <typename Unit, typename Retained, typename Copy>
+void forEachKeptField(Unit& unit, Retained& retained, Copy copy) {
+    copy(unit.dimmerLevel, retained.dimmerLevel);
+    copy(unit.waypointSelector, retained.waypointSelector);
+    copy(unit.dataSelector, retained.dataSelector);
+    copy(unit.legSwitchManual, retained.legSwitchManual);
+    for (int32_t s = 0; s < kWaypointCount; ++s) {
+        copy(unit.dmeStations[s], retained.dmeStations[s]);
+        copy(unit.dmeStationElevation[s], retained.dmeStationElevation[s]);
+        copy(unit.dmeStationEntered[s], retained.dmeStationEntered[s]);
+    }
+    copy(unit.operatingSeconds, retained.operatingSeconds);
+    copy(unit.batteryVoltage, retained.batteryVoltage);
+    copy(unit.failureDrawUnit, retained.failureDrawUnit);
+    copy(unit.failureDrawSteering, retained.failureDrawSteering);
+    copy(unit.failureDrawFaulty, retained.failureDrawFaulty);
+    copy(unit.lastNavDuration, retained.lastNavDuration);
+}
+
 void applyUnit(UnitRecord& unit, RetainedUnit retained, int32_t headerWord1) {
     repairRetainedUnit(retained);
     unit.stateHeaderWord0 = kStateHeaderWord;
@@ -61,44 +83,16 @@ void applyUnit(UnitRecord& unit, RetainedUnit retained, int32_t headerWord1) {
     unit.presentPosition = retained.position;
     unit.inertialPosition = retained.position;
     unit.waypoints[0] = retained.position;
-    unit.dimmerLevel = retained.dimmerLevel;
-    unit.waypointSelector = retained.waypointSelector;
-    unit.dataSelector = retained.dataSelector;
-    unit.legSwitchManual = retained.legSwitchManual;
-    for (int32_t s = 0; s < kWaypointCount; ++s) {
-        unit.dmeStations[s] = retained.dmeStations[s];
-        unit.dmeStationElevation[s] = retained.dmeStationElevation[s];
-        unit.dmeStationEntered[s] = retained.dmeStationEntered[s];
-    }
-    unit.operatingSeconds = retained.operatingSeconds;
-    unit.batteryVoltage = retained.batteryVoltage;
-    unit.failureDrawUnit = retained.failureDrawUnit;
-    unit.failureDrawSteering = retained.failureDrawSteering;
-    unit.failureDrawFaulty = retained.failureDrawFaulty;
+    forEachKeptField(unit, retained, [](auto& kept, const auto& stored) { kept = stored; });
     drawIfUnset(unit.failureDrawUnit);
     drawIfUnset(unit.failureDrawSteering);
     drawIfUnset(unit.failureDrawFaulty);
-    unit.lastNavDuration = retained.lastNavDuration;
 }
 
 RetainedUnit retainedOf(const UnitRecord& unit) {
     RetainedUnit retained{};
     retained.position = unit.inertialPosition;
-    retained.dimmerLevel = unit.dimmerLevel;
-    retained.waypointSelector = unit.waypointSelector;
-    retained.dataSelector = unit.dataSelector;
-    retained.legSwitchManual = unit.legSwitchManual;
-    for (int32_t s = 0; s < kWaypointCount; ++s) {
-        retained.dmeStations[s] = unit.dmeStations[s];
-        retained.dmeStationElevation[s] = unit.dmeStationElevation[s];
-        retained.dmeStationEntered[s] = unit.dmeStationEntered[s];
-    }
-    retained.operatingSeconds = unit.operatingSeconds;
-    retained.batteryVoltage = unit.batteryVoltage;
-    retained.failureDrawUnit = unit.failureDrawUnit;
-    retained.failureDrawSteering = unit.failureDrawSteering;
-    retained.failureDrawFaulty = unit.failureDrawFaulty;
-    retained.lastNavDuration = unit.lastNavDuration;
+    forEachKeptField(unit, retained, [](const auto& kept, auto& stored) { stored = kept; });
     return retained;
 }
 

@@ -12,14 +12,6 @@
 namespace platform {
 namespace {
 
-// Room for a 255-character name and the temporary suffix.
-constexpr int kTempNameLength = 272;
-
-bool tempName(char (&out)[kTempNameLength], const char* path) {
-    const int written = std::snprintf(out, sizeof out, "%s.tmp", path);
-    return written > 0 && written < kTempNameLength;
-}
-
 bool writeAll(int fd, const uint8_t* data, int32_t size) {
     int32_t done = 0;
     while (done < size) {
@@ -70,7 +62,7 @@ FileRead readFileStart(const char* path, uint8_t* buffer, int32_t capacity, int3
 
 FileReplace replaceFile(const char* path, const uint8_t* data, int32_t size) {
     char temp[kTempNameLength];
-    if (!tempName(temp, path) || fileFault(path) == FILE_FAULT_CREATE) return FileReplace::CannotCreate;
+    if (!temporaryFileName(temp, path) || fileFault(path) == FILE_FAULT_CREATE) return FileReplace::CannotCreate;
     const int fd = ::open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return FileReplace::CannotCreate;
     if (!writeAndFlush(fd, data, size, path) || ::rename(temp, path) != 0) {

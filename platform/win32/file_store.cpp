@@ -9,14 +9,6 @@
 namespace platform {
 namespace {
 
-// Room for a 255-character name and the temporary suffix.
-constexpr int kTempNameLength = 272;
-
-bool tempName(char (&out)[kTempNameLength], const char* path) {
-    const int written = std::snprintf(out, sizeof out, "%s.tmp", path);
-    return written > 0 && written < kTempNameLength;
-}
-
 // The temporary file's bytes on the disk, then the file closed; false if any
 // step failed.
 bool writeAndFlush(HANDLE file, const uint8_t* data, int32_t size, const char* path) {
@@ -53,7 +45,7 @@ FileRead readFileStart(const char* path, uint8_t* buffer, int32_t capacity, int3
 
 FileReplace replaceFile(const char* path, const uint8_t* data, int32_t size) {
     char temp[kTempNameLength];
-    if (!tempName(temp, path) || fileFault(path) == FILE_FAULT_CREATE) return FileReplace::CannotCreate;
+    if (!temporaryFileName(temp, path) || fileFault(path) == FILE_FAULT_CREATE) return FileReplace::CannotCreate;
     HANDLE file = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return FileReplace::CannotCreate;
     if (!writeAndFlush(file, data, size, path) ||
