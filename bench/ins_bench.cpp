@@ -68,6 +68,12 @@ void parkedSeconds(int seconds) {
     }
 }
 
+// The failures the units drew when they came to STANDBY are taken off
+// before they reach NAV, where a short delay could strike during the set-up.
+void unscheduleFailures() {
+    for (UnitRecord& unit : units) unit.unitFailureTime = unit.steeringFaultTime = unit.faultyCodeTime = 0;
+}
+
 // Three units switched on with the knob at NAV, aligned with the immediate
 // alignment and their positions inserted, run until they navigate. Google
 // Benchmark calls a benchmark several times and each run steps for up to
@@ -100,8 +106,8 @@ void bringUnitsToNav() {
         unit.presentPosition = unit.inertialPosition;
         unit.positionEntered = 1;
     }
+    unscheduleFailures();
     parkedSeconds(300);
-    for (UnitRecord& unit : units) unit.unitFailureTime = unit.steeringFaultTime = unit.faultyCodeTime = 0;
 }
 
 bool allNavigating() {
