@@ -70,8 +70,12 @@ GeoPoint destinationPoint(const TrigPoint& start, const TrigCourse& course, doub
 }
 
 void movePoint(int32_t bearing, double distanceMetres, GeoPoint& point) {
+    movePoint(TrigCourse(static_cast<double>(bearing)), distanceMetres, point);
+}
+
+void movePoint(const TrigCourse& bearing, double distanceMetres, GeoPoint& point) {
     double delta = distanceMetres * kNmPerMetre / kNmPerRadian;
-    point = destinationPoint(point, static_cast<double>(bearing), delta);
+    point = destinationPoint(TrigPoint(point), bearing, delta);
 }
 
 CrossTrackResult crossTrackGeometry(GeoPoint a, double course, GeoPoint p) {

@@ -57,6 +57,8 @@ GeoPoint destinationPoint(const TrigPoint& start, const TrigCourse& course, doub
 
 // Moves the point in place by a whole-degree bearing and a distance in metres.
 void movePoint(int32_t bearing, double distanceMetres, GeoPoint& point);
+// The same for the bearing as a TrigCourse.
+void movePoint(const TrigCourse& bearing, double distanceMetres, GeoPoint& point);
 
 struct CrossTrackResult {
     double crossTrackDistance;  // nm, positive right of the course
