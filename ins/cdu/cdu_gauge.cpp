@@ -43,11 +43,19 @@ CduGaugeState* stateOf(const GaugeHeader* gauge) {
     return slot >= 0 ? &cduGaugeStates[slot] : nullptr;
 }
 
-// The gauge of an element of the CDU records, found from the element's
-// address (cduElementSlot); null for any other element.
-const GaugeHeader* gaugeOf(const ElementHeader* element) {
+// What an element of the CDU records belongs to, found from the element's
+// address (cduElementSlot): its gauge's unit and per-gauge state, both null
+// for any other element or a gauge that names no unit.
+struct ElementOwner {
+    UnitRecord* unit;
+    CduGaugeState* state;
+};
+
+ElementOwner ownerOf(const ElementHeader* element) {
     const int32_t slot = cduElementSlot(element);
-    return slot >= 0 ? &gaugeHeaders[kGaugeCdu1 + slot] : nullptr;
+    if (slot < 0) return {nullptr, nullptr};
+    UnitRecord* unit = unitOf(&gaugeHeaders[kGaugeCdu1 + slot]);
+    return {unit, unit != nullptr ? &cduGaugeStates[slot] : nullptr};
 }
 
 // The display gate: without supply and power the CDU is dark.
@@ -70,7 +78,7 @@ FLOAT64 keyLight(const UnitRecord& unit, bool on) {
 template <typename Frame>
 FLOAT64 imageCallback(const char* name, FLOAT64 preset, ElementHeader* element, Frame frame) {
     return guardValueCallback(name, preset, [element, frame](volatile FLOAT64& result) {
-        if (const UnitRecord* unit = unitOf(gaugeOf(element))) result = frame(*unit);
+        if (const UnitRecord* unit = ownerOf(element).unit) result = frame(*unit);
     });
 }
 
@@ -118,9 +126,7 @@ void writeDisplayText(TextElement& text, const UnitRecord& unit, const char* val
 // since this gauge last drew it.
 void numericDisplay(ElementHeader* element, const DisplayField UnitRecord::*field, int32_t CduGaugeState::*rendered,
                     const char* format, const char* emptyStandIn, volatile FLOAT64& result) {
-    const GaugeHeader* gauge = gaugeOf(element);
-    UnitRecord* unit = unitOf(gauge);
-    CduGaugeState* state = unit != nullptr ? stateOf(gauge) : nullptr;
+    const auto [unit, state] = ownerOf(element);
     if (state == nullptr) return;
     TextElement& text = *textOf(element);
     const DisplayField& display = unit->*field;
@@ -144,9 +150,7 @@ bool inEditEntry(const UnitRecord& unit) {
 }
 
 void fromToDisplay(ElementHeader* element, volatile FLOAT64& result) {
-    const GaugeHeader* gauge = gaugeOf(element);
-    UnitRecord* unit = unitOf(gauge);
-    CduGaugeState* state = unit != nullptr ? stateOf(gauge) : nullptr;
+    const auto [unit, state] = ownerOf(element);
     if (state == nullptr) return;
     TextElement& text = *textOf(element);
     if (!gate(*unit)) {
@@ -210,9 +214,7 @@ const CduMarks& marksOf(const UnitRecord& unit) {
 // A dot or letter beside a display. Rewritten on every call.
 FLOAT64 markCallback(const char* name, ElementHeader* element, Mark mark, const char* glyph) {
     return guardValueCallback(name, kValuePreset, [=](volatile FLOAT64& result) {
-        const GaugeHeader* gauge = gaugeOf(element);
-        const UnitRecord* unit = unitOf(gauge);
-        CduGaugeState* state = unit != nullptr ? stateOf(gauge) : nullptr;
+        const auto [unit, state] = ownerOf(element);
         if (state == nullptr) return;
         const CduMarks& marks = marksOf(*unit);
         writeText(*textOf(element), marks.colour, marks.shown[mark] != 0 ? glyph : "");
@@ -222,7 +224,7 @@ FLOAT64 markCallback(const char* name, ElementHeader* element, Mark mark, const 
 
 FLOAT64 keyLightCallback(const char* name, ElementHeader* element, KeyLight light) {
     return guardValueCallback(name, kLampIconPreset, [element, light](volatile FLOAT64& result) {
-        if (const UnitRecord* unit = unitOf(gaugeOf(element))) result = marksOf(*unit).keyLights[light];
+        if (const UnitRecord* unit = ownerOf(element).unit) result = marksOf(*unit).keyLights[light];
     });
 }
 
