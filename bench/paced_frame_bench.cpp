@@ -11,7 +11,8 @@
 // and the full panel of panel_frame_bench with the three units in NAV; each
 // with and without the sound library in the simulator's folder (without it
 // the quadrant looks for it once a second, which the 200 frames of a run
-// span ten times). BM_FirstFrameAfterLoading measures the first frame of
+// span ten times). The quadrant also runs at the pace without the cooling,
+// so that its worst frame shows what looking for a missing library costs. BM_FirstFrameAfterLoading measures the first frame of
 // the full panel right after it is loaded, as the simulator gives it.
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -73,9 +74,10 @@ struct FrameTimes {
     }
 };
 
-// One paced, cooled frame; its CPU time in nanoseconds.
-int64_t pacedFrame(host::Host& h, std::chrono::steady_clock::time_point& next) {
-    coolCaches();
+// One paced frame, after the caches were cooled unless told otherwise; its
+// CPU time in nanoseconds.
+int64_t pacedFrame(host::Host& h, std::chrono::steady_clock::time_point& next, bool cool = true) {
+    if (cool) coolCaches();
     std::this_thread::sleep_until(next);
     next += kFramePeriod;
     const int64_t start = threadCpuNs();
@@ -121,6 +123,7 @@ void inSimulatorFolder(const char* name, bool withSoundLibrary, Body body) {
 void BM_PacedFrame(benchmark::State& state) {
     const auto panel = static_cast<Panel>(state.range(0));
     const bool withSoundLibrary = state.range(1) != 0;
+    const bool cooled = state.range(2) != 0;
     coolingBuffer();
     inSimulatorFolder("paced_frame_bench", withSoundLibrary, [&] {
         host::Host h(hostOptions());
@@ -135,7 +138,7 @@ void BM_PacedFrame(benchmark::State& state) {
             auto next = std::chrono::steady_clock::now() + kFramePeriod;
             for (int n = 0; n < kFrames; ++n) {
                 const long before = bench::heapAllocations();
-                const int64_t ns = pacedFrame(h, next);
+                const int64_t ns = pacedFrame(h, next, cooled);
                 allocated += bench::heapAllocations() - before;
                 times.add(ns);
             }
@@ -148,12 +151,14 @@ void BM_PacedFrame(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_PacedFrame)
-    ->ArgNames({"panel", "sound_library"})
-    ->Args({kEmpty, 0})
-    ->Args({kQuadrant, 0})
-    ->Args({kQuadrant, 1})
-    ->Args({kFull, 0})
-    ->Args({kFull, 1})
+    ->ArgNames({"panel", "sound_library", "cooled"})
+    ->Args({kEmpty, 0, 1})
+    ->Args({kQuadrant, 0, 1})
+    ->Args({kQuadrant, 1, 1})
+    ->Args({kFull, 0, 1})
+    ->Args({kFull, 1, 1})
+    ->Args({kQuadrant, 0, 0})
+    ->Args({kQuadrant, 1, 0})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
