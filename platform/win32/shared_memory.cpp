@@ -22,8 +22,9 @@ bool usableName(const char* name) {
 // holds a handle to it; the system closes the handle when the owner's process
 // ends.
 constexpr char kMarkSuffix[] = ".owner";
+constexpr std::size_t kMarkNameSize = kSharedMemoryNameMax + sizeof kMarkSuffix;
 
-void markName(char (&out)[kSharedMemoryNameMax + sizeof kMarkSuffix], const char* name) {
+void markName(char (&out)[kMarkNameSize], const char* name) {
     const std::size_t length = std::strlen(name);
     std::memcpy(out, name, length);
     std::memcpy(out + length, kMarkSuffix, sizeof kMarkSuffix);
@@ -51,7 +52,7 @@ bool openSharedMemory(const char* name, uint32_t size, SharedMemoryOpen how, Sha
     out->owner = how == SharedMemoryOpen::CreateOrOpen;
     std::memcpy(out->name, name, std::strlen(name) + 1);
     if (out->owner) {
-        char mark[sizeof out->name + sizeof kMarkSuffix];
+        char mark[kMarkNameSize];
         markName(mark, name);
         // Without it the mapping is still usable; watchers then take it for
         // a leftover.
@@ -72,7 +73,7 @@ void retireSharedMemory(SharedMemory* memory) { closeSharedMemory(memory); }
 
 bool sharedMemoryOwned(const SharedMemory& memory) {
     if (memory.view == nullptr) return false;
-    char mark[sizeof memory.name + sizeof kMarkSuffix];
+    char mark[kMarkNameSize];
     markName(mark, memory.name);
     HANDLE event = OpenEventA(SYNCHRONIZE, FALSE, mark);
     if (event == nullptr) return false;
