@@ -59,8 +59,11 @@ const char* version() { return GAUGE_VERSION; }
 
 void configure(CLI::App& app) {
     app.set_version_flag("--version", std::string(app.get_name()) + " " + version());
-    // Subcommands added after this get the same flag.
+    // Subcommands added after this get the same flag and the same rule.
     app.set_help_flag("-h,--help", "prints this usage and exits");
+    // Only --long and -s are options, on Windows too, where CLI11 would
+    // also take /name: a path like /work/x.scn is a file.
+    app.allow_windows_style_options(false);
 }
 
 std::optional<int> parse(CLI::App& app, int argc, char** argv) {
