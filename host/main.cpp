@@ -17,6 +17,7 @@
 #include "host/crew/flight_plan.h"
 #include "host/crew/flight_run.h"
 #endif
+#include "host/gauge_facts.h"
 #include "host/host.h"
 #include "host/render.h"
 #include "host/scenario.h"
@@ -49,6 +50,11 @@ struct OptionTable {
 
     void add(const std::string& name, const std::string& type, const std::string& help) {
         command->add_option(name, values[name], help)->type_name(type);
+    }
+    // A switch without a value: given, it lands in `cl.options` as "on".
+    void addSwitch(const std::string& name, const std::string& help) {
+        values[name] = "on";
+        command->add_flag(name, help);
     }
 
     CommandLine collect(std::vector<std::string> arguments) const {
@@ -163,6 +169,10 @@ int listCommand(const CommandLine& cl) {
     host::Host h(options);
     static PanelServices noServices{};
     auto module = host::Module::load(options.gaugesDir, cl.arguments[0], &noServices);
+    if (option(cl, "--long")) {
+        host::describeGauges(*module, std::cout);
+        return 0;
+    }
     for (GaugeHeader* g : module->gauges()) std::cout << (g->gauge_name ? g->gauge_name : "") << "\n";
     return 0;
 }
@@ -319,6 +329,8 @@ int main(int argc, char** argv) {
         ->required()
         ->expected(1);
     list.options.add("--gauges", "DIR", gaugesHelp);
+    list.options.addSwitch("--long", "each gauge's size, element count and mouse areas, from the module's own tables "
+                                     "(docs/gauges.md)");
 
     Subcommand& fly = addSubcommand(app, commands, "fly",
                                     "a crew flies the flight plan with three navigation units through the panel",
