@@ -43,8 +43,9 @@ struct FlightRunOptions {
 inline constexpr double kMinTimeAcceleration = 1.0;
 inline constexpr double kMaxTimeAcceleration = 18.0;
 
-// Returns 0 when the flight (or the three with `compare`) was flown to the end. Bad input throws
-// PlanError or host::HostError before anything is flown.
+// Returns 0 when the flight (or the three with `compare`) was flown to the end with every judged
+// item within its limit, 1 when a flight was stopped or missed a limit. Bad input (the plan, the
+// navaid list, the panel) throws PlanError or host::HostError before anything is written.
 int runFlight(const FlightRunOptions& options, std::ostream& out, std::ostream& progress);
 
 }  // namespace crew
