@@ -188,15 +188,26 @@ int runFlight(const FlightRunOptions& o, std::ostream& out, std::ostream& progre
                                    variants[1].crew ? &variants[1].crew->log() : nullptr,
                                    planned.facts.wallSeconds + variants[0].facts.wallSeconds + variants[1].facts.wallSeconds};
     if (o.compare) writeComparison(compared, outDir, out);
-    if (o.charts) drawCharts(*planned.crew, outDir);
-    if (o.charts && o.compare) drawComparisonChart(compared, outDir);
+    // Charts that cannot be drawn do not hide the verdict; they are said and
+    // keep the exit status from 0.
+    bool chartsDrawn = o.charts;
+    if (o.charts) {
+        try {
+            drawCharts(*planned.crew, outDir);
+            if (o.compare) drawComparisonChart(compared, outDir);
+        } catch (const host::HostError& e) {
+            out << "\nthe charts were not drawn: " << e.what() << "\n";
+            chartsDrawn = false;
+        }
+    }
     out << "\nwritten to " << outDir.string() << ": summary.txt, summary.csv, summary.json, samples.csv"
         << (o.compare ? ", comparison.csv, no-dme/, no-dme-no-mix/" : "")
-        << (o.charts ? ", map.png, errors.png, crosstrack.png" : "") << (o.charts && o.compare ? ", comparison.png" : "") << (o.pictures ? ", panel pictures" : "") << "\n";
+        << (chartsDrawn ? ", map.png, errors.png, crosstrack.png" : "") << (chartsDrawn && o.compare ? ", comparison.png" : "")
+        << (o.pictures ? ", panel pictures" : "") << "\n";
     // The flights without a correction are meant to drift: their route
     // points are in their own summaries; only one not flown to the end
     // counts against the run.
-    int status = planned.exitStatus;
+    int status = std::max(planned.exitStatus, o.charts && !chartsDrawn ? 1 : 0);
     for (const Flown& v : variants)
         if (v.crew && !v.crew->log().flownToEnd) status = 1;
     return status;
