@@ -11,6 +11,8 @@ namespace {
 // this much farther from it than at its closest: it has left the point.
 constexpr double kLeftPointNm = 60.0;
 constexpr double kPassedNm = 3.0;
+constexpr double kTurnedNearNm = 30.0;
+constexpr double kTurnedAwayNm = 2.0;
 
 bool nearPole(host::LatLon p) { return std::fabs(p.latitude) > 89.98; }
 
@@ -90,7 +92,10 @@ void RouteProgress::update(host::LatLon here) {
         const double leg = host::greatCircleNm(from, to);
         const double toPoint = host::greatCircleNm(here, to);
         const double fromPoint = host::greatCircleNm(from, here);
-        bool passed = toPoint < kPassedNm;
+        // Passed: near it, or beyond it along its leg, or turned away after
+        // coming near it (a sharp turn is cut short of the point).
+        nearest_ = std::min(nearest_, toPoint);
+        bool passed = toPoint < kPassedNm || (nearest_ < kTurnedNearNm && toPoint > nearest_ + kTurnedAwayNm);
         if (!passed && fromPoint > leg && toPoint < fromPoint) {
             if (nearPole(from) || nearPole(to)) {
                 passed = true;
@@ -103,6 +108,7 @@ void RouteProgress::update(host::LatLon here) {
         }
         if (!passed) break;
         ++next_;
+        nearest_ = 1e18;
     }
     toGo_ = host::greatCircleNm(here, points_[next_]) + after_[next_];
 }

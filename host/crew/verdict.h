@@ -78,6 +78,7 @@ private:
     std::vector<host::LatLon> points_;  // departure, then the route
     std::vector<double> after_;  // route length after each point
     std::size_t next_ = 1;
+    double nearest_ = 1e18;  // the aircraft's closest yet to the point flown to
     double total_ = 0.0, toGo_ = 0.0;
 };
 

@@ -70,7 +70,7 @@ TEST(Verdict, NoPathNoArrival) {
 }
 
 // The share of the route flown follows the true position across the
-// antimeridian and over the pole.
+// antimeridian, over the pole and round a sharp turn.
 TEST(RouteProgress, ShareFlownAcrossTheAntimeridianAndThePole) {
     struct Case {
         std::vector<host::LatLon> route;
@@ -79,6 +79,9 @@ TEST(RouteProgress, ShareFlownAcrossTheAntimeridianAndThePole) {
     } cases[] = {
         {{{-17, 179}, {-17, -179}, {-17, -177}}, {{-17, 179}, {-17, -179}, {-17, -178}}, 0.75},
         {{{80, 0}, {90, 0}, {80, 180}}, {{80, 0}, {85, 0}, {89.99, 0}, {85, 180}}, 0.75},
+        // Out and back: the turn is cut 9 nm short of the far point, which
+        // still counts as passed once the aircraft heads back.
+        {{{0, 0}, {0, 2}, {0, 0}}, {{0, 0}, {0, 1}, {0, 1.8}, {0.05, 1.85}, {0, 1.5}, {0, 1}}, 0.75},
     };
     for (const Case& c : cases) {
         crew::RouteProgress progress(plan(c.route));
