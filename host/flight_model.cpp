@@ -140,7 +140,9 @@ void FlightModel::groundStep(AircraftState& s, double& tas, double dt) {
     s.longitude = next.longitude;
     s.groundSpeedKnots = gs;
     s.trackDeg = wrap360(s.trueHeading);
-    tas = std::max(gs + headwind(s), 0.0);
+    // The airspeed follows the ground speed through the wind; it stays within
+    // what the model flies, so that no later setting finds it out of range.
+    tas = std::clamp(gs + headwind(s), 0.0, kMaxTrueAirspeedKnots);
     if (groundPhase_ == GroundPhase::takeoff && tas >= rotationSpeed_) leaveGround(s);
 }
 
@@ -356,8 +358,10 @@ void FlightModel::land(double fieldElevationFeet, double descentRateFeetPerMinut
 // ---------------------------------------------------------------------------
 // State helpers and settings
 
+// Mach and temperature worked back into knots can come out a last bit above
+// the most the model flies; that is still the airspeed it was given.
 double FlightModel::trueAirspeed(const AircraftState& s) const {
-    return s.mach * speedOfSoundKnots(s.outsideAirTempC);
+    return std::min(s.mach * speedOfSoundKnots(s.outsideAirTempC), kMaxTrueAirspeedKnots);
 }
 
 // On the ground the airspeed follows the ground speed, so the ground speed
@@ -397,6 +401,13 @@ void FlightModel::setOutsideAirTemp(AircraftState& s, double celsius) {
     setTemperatureDeviation(celsius - isaTemperatureC(s.altitudeFeet));
     s.outsideAirTempC = celsius;
     s.mach = tas / speedOfSoundKnots(celsius);
+}
+
+void FlightModel::setIsaDeviation(AircraftState& s, double celsius) {
+    const double tas = trueAirspeed(s);
+    setTemperatureDeviation(celsius);
+    s.outsideAirTempC = isaTemperatureC(s.altitudeFeet) + celsius;
+    s.mach = tas / speedOfSoundKnots(s.outsideAirTempC);
 }
 
 void FlightModel::setTemperatureDeviation(double celsius) {

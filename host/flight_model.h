@@ -162,6 +162,10 @@ public:
     // Sets the temperature deviation so that the outside air temperature at
     // the present altitude is `celsius`; the true airspeed stays.
     void setOutsideAirTemp(AircraftState& s, double celsius);
+    // Sets the deviation from ISA itself (-60..60) and the temperature with
+    // it; the true airspeed stays. No temperature is worked out and back, so
+    // the ends of the range are taken as given.
+    void setIsaDeviation(AircraftState& s, double celsius);
 
     // Settings.
     void setTemperatureDeviation(double celsius);  // -60..60

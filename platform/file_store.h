@@ -21,13 +21,14 @@ constexpr char kPathSeparator = '/';
 
 enum class FileRead : int32_t {
     Read,        // the count of bytes read is set (fewer than asked at the end of the file)
-    CannotOpen,  // absent, a folder, or not readable
+    CannotOpen,  // absent, not readable, or not a regular file (a folder, FIFO, device, socket)
     ReadFailed,  // opened, but reading failed
 };
 
 enum class FileReplace : int32_t {
     Replaced,
-    CannotCreate,  // the temporary file could not be created (a read-only folder, no folder)
+    CannotCreate,  // the temporary file could not be created (a read-only folder, no folder), or
+                   // either name holds something other than a regular file, which is left alone
     WriteFailed,   // writing, flushing or renaming failed; the old file is unchanged
 };
 

@@ -142,9 +142,7 @@ void parseOat(LineReader& in, Step& s) {
 void parseIsa(LineReader& in, Step& s) {
     in.keyword("deviation");
     const double deviation = in.number("deviation from ISA (degrees C)");
-    modelCommand(in, s, [deviation](FlightModel& m, AircraftState& a) {
-        m.setOutsideAirTemp(a, isaTemperatureC(a.altitudeFeet) + deviation);
-    });
+    modelCommand(in, s, [deviation](FlightModel& m, AircraftState& a) { m.setIsaDeviation(a, deviation); });
 }
 
 void parseTaxi(LineReader& in, Step& s) {

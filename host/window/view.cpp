@@ -19,6 +19,7 @@
 #include "host/render.h"
 #include "host/scenario.h"
 #include "host/window/canvas.h"
+#include "host/window/layout.h"
 #include "host/window/keymap.h"
 #include "host/window/pacer.h"
 #include "host/window/pointer.h"
@@ -97,6 +98,7 @@ SDL_Cursor* arrowCursor(bool up) {
 struct PanelWindow {
     int ident = 0;
     std::unique_ptr<Canvas> canvas;
+    Rect place;  // where it was opened on the desktop
 };
 
 class View final : public FrameWatcher {
@@ -184,7 +186,8 @@ private:
     }
 
     // Desktop windows follow the panel's: one for each open panel window, in
-    // panel order, laid out left to right below the status window.
+    // panel order, each in the first free place below the status window
+    // (placeWindow): side by side, in rows, never on top of one another.
     void syncWindows(Host& host) {
         for (auto w = windows_.begin(); w != windows_.end();) {
             Window* panel = host.window(w->ident);
@@ -213,18 +216,16 @@ private:
         if (size.width > kMaxPictureSide || size.height > kMaxPictureSide)
             throw HostError("window " + std::to_string(panel.config.ident) + " of " + std::to_string(size.width) +
                             " x " + std::to_string(size.height) + " pixels is too large to show");
-        int x = 0, y = kStatusHeight + kWindowGap * 4;
-        for (const PanelWindow& w : windows_) {
-            int wx = 0, wy = 0;
-            SDL_GetWindowPosition(w.canvas->sdl(), &wx, &wy);
-            x = std::max(x, wx + w.canvas->width() + kWindowGap);
-        }
         SDL_Rect bounds{0, 0, 1 << 14, 1 << 14};
         SDL_GetDisplayUsableBounds(0, &bounds);
-        if (x + size.width > bounds.w) x = 0;
+        std::vector<Rect> placed;
+        for (const PanelWindow& w : windows_) placed.push_back(w.place);
+        const Rect place = placeWindow(placed, size.width, size.height, {bounds.x, bounds.y, bounds.w, bounds.h},
+                                       bounds.y + kStatusHeight + kWindowGap * 4, kWindowGap);
         const std::string title = panel.config.title.empty() ? "Window " + std::to_string(panel.config.number)
                                                              : panel.config.title;
-        windows_.push_back({panel.config.ident, std::make_unique<Canvas>(title, x, y, size.width, size.height)});
+        windows_.push_back(
+            {panel.config.ident, std::make_unique<Canvas>(title, place.x, place.y, size.width, size.height), place});
         dirty_ = true;
     }
 

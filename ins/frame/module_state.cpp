@@ -10,6 +10,7 @@
 #include "ins/nav/random_source.h"
 #include "ins/persist/state_file.h"
 #include "ins/shared/shared_block.h"
+#include "ins/unit/code_store.h"
 #include "ins/unit/alignment.h"
 #include "ins/unit/msu_gauge.h"
 #include "ins/unit/power.h"
@@ -78,6 +79,7 @@ void resetModuleState() {
     // State file, shared-memory block
     fill(stateFileName, '\0');
     stateFileFailed = 0;
+    standingCode = {0, 0};
     resetSharedBlock();
 }
 

@@ -28,10 +28,19 @@ static_assert(state_layout::kStationCount == kWaypointCount, "a DME station per 
 
 // A failure is the same for every unit: the code goes to all three and
 // nothing is saved any more in this module run.
-int32_t fail(int32_t code) {
+int32_t storeFailure(int32_t code) {
     for (UnitRecord& unit : units) storeCode(unit, kCodeEnded, kStateCodeGroup, code);
     stateFileFailed = 1;
     return 1;
+}
+
+// A file that is there but cannot be read, or memory that cannot be kept:
+// the code stands until the module stops. A load fails while the units are
+// off, and the STANDBY entry that starts a unit would otherwise clear it
+// before the crew ever saw it.
+int32_t fail(int32_t code) {
+    setStandingCode(kStateCodeGroup, code);
+    return storeFailure(code);
 }
 
 // "." sep "orva" sep NAME; false when it does not fit.
@@ -113,7 +122,9 @@ int32_t createDefaultFile() {
     encodeStateRecord(defaultRetainedState(), record);
     switch (platform::replaceFile(stateFileName, record, kRecordSize)) {
     case platform::FileReplace::Replaced: return 0;
-    case platform::FileReplace::CannotCreate: return fail(kCodeCannotOpen);
+    // No folder that takes a file: the units run without memory from the
+    // start, as a simulator set up without a state folder does.
+    case platform::FileReplace::CannotCreate: return storeFailure(kCodeCannotOpen);
     case platform::FileReplace::WriteFailed: return fail(kCodeDefaultNotWritten);
     }
     return fail(kCodeDefaultNotWritten);

@@ -9,6 +9,8 @@
 
 namespace ins {
 
+StandingCode standingCode = {0, 0};
+
 namespace {
 
 constexpr int32_t kFirstGroup = 1;
@@ -191,6 +193,8 @@ void clearInactiveCodes(UnitRecord& unit) {
     showFirstGroupWithCodes(unit);
 }
 
+void setStandingCode(int32_t group, int32_t code) { standingCode = {group, code}; }
+
 void clearCodesAtStandby(UnitRecord& unit) {
     // Group 1 (the unit-failure code) outlives a restart; the rest do not.
     for (int32_t g = 2; g <= kLastGroup; ++g) emptyGroup(unit.codeStore[g]);
@@ -199,6 +203,7 @@ void clearCodesAtStandby(UnitRecord& unit) {
         unit.warningLamp = 0;
         unit.codeSeverity = 0;
     }
+    if (standingCode.group != 0) storeCode(unit, kCodeEnded, standingCode.group, standingCode.code);
 }
 
 void clearAllCodes(UnitRecord& unit) {

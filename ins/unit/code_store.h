@@ -32,6 +32,17 @@ int32_t shownGroupHasCode(const UnitRecord& unit, int32_t group, int32_t code);
 // group, and after its last code removes the codes that have ended.
 void testPressed(UnitRecord& unit);
 
+// A code that stands for the rest of the module run: every STANDBY entry
+// stores it again (class 1) after emptying the groups, so a failure found
+// while the units were off still lights WARNING and shows with TEST when a
+// unit starts. Group 0 means none.
+struct StandingCode {
+    int32_t group;
+    int32_t code;
+};
+extern StandingCode standingCode;
+void setStandingCode(int32_t group, int32_t code);
+
 void clearInactiveCodes(UnitRecord& unit);
 void clearCodesAtStandby(UnitRecord& unit);
 void clearAllCodes(UnitRecord& unit);

@@ -20,6 +20,24 @@ bool writeAndFlush(HANDLE file, const uint8_t* data, int32_t size, const char* p
     return ok;
 }
 
+// Only a file on a disk is ever read or replaced: a device name (CON, NUL,
+// COM1 with any extension) or a pipe opens as something else, and a folder
+// is no state file.
+bool onDisk(HANDLE file) { return GetFileType(file) == FILE_TYPE_DISK; }
+
+// True when the name holds something that is not a plain file on a disk;
+// false when it is absent or a plain file.
+bool holdsOtherThanAFile(const char* path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return true;
+    HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool other = !onDisk(file);
+    CloseHandle(file);
+    return other;
+}
+
 }  // namespace
 
 bool fileExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
@@ -29,6 +47,10 @@ FileRead readFileStart(const char* path, uint8_t* buffer, int32_t capacity, int3
     HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                               nullptr);
     if (file == INVALID_HANDLE_VALUE) return FileRead::CannotOpen;
+    if (!onDisk(file)) {
+        CloseHandle(file);
+        return FileRead::CannotOpen;
+    }
     FileRead result = FileRead::Read;
     while (*count < capacity) {
         DWORD n = 0;
@@ -46,8 +68,13 @@ FileRead readFileStart(const char* path, uint8_t* buffer, int32_t capacity, int3
 FileReplace replaceFile(const char* path, const uint8_t* data, int32_t size) {
     char temp[kTempNameLength];
     if (!temporaryFileName(temp, path) || fileFault(path) == FILE_FAULT_CREATE) return FileReplace::CannotCreate;
+    if (holdsOtherThanAFile(path) || holdsOtherThanAFile(temp)) return FileReplace::CannotCreate;
     HANDLE file = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return FileReplace::CannotCreate;
+    if (!onDisk(file)) {  // not ours to remove
+        CloseHandle(file);
+        return FileReplace::CannotCreate;
+    }
     if (!writeAndFlush(file, data, size, path) ||
         MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
         DeleteFileA(temp);

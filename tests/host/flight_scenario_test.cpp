@@ -111,6 +111,35 @@ TEST_F(FlightScenario, CommandsTheAircraftCannotCarryOutStopTheRunAtTheirLine) {
     }
 }
 
+// What the host accepts it can keep: a value at the end of its documented
+// range, alone or with the wind, never makes a later ordinary setting fail
+// because of a number the host worked out itself (a temperature converted
+// and back, an airspeed made of a ground speed and a head wind).
+TEST_F(FlightScenario, ValuesAtTheEndsOfTheirRangesNeverFailALaterSetting) {
+    const std::string later = "set altitude 20000\nset altitude 3\nset altitude 60000\nrun 60\n";
+    const struct {
+        const char* name;
+        std::string script;
+    } cases[] = {
+        {"ISA +60 near the ground", "set altitude 3\nisa deviation 60\nset onground 0\nrun 1\n"},
+        {"ISA -60 near the ground", "set altitude 3\nisa deviation -60\nset onground 0\nrun 1\n"},
+        {"ISA +60 at the ceiling", "set onground 0\nset altitude 60000\nisa deviation 60\nrun 1\n"},
+        {"ISA -60 at the lowest altitude", "set onground 0\nset altitude -1500\nisa deviation -60\nrun 1\n"},
+        {"1500 kt on the ground into a 159 kt head wind",
+         "set heading 90\nwind 90 159\nset groundspeed 1500\nrun 1\nset onground 0\nrun 1\n"},
+        {"1500 kt on the ground into a 400 kt head wind, ISA +60",
+         "isa deviation 60\nset heading 90\nwind 90 400\nset groundspeed 1500\nrun 1\nset onground 0\nrun 1\n"},
+        {"1500 kt on the ground with a 400 kt tail wind",
+         "set heading 90\nwind 270 400\nset groundspeed 1500\nrun 1\nset onground 0\nrun 1\n"},
+        {"a head wind that rises after the ground speed was set",
+         "set heading 90\nset groundspeed 1500\nrun 1\nwind 90 400\nrun 1\nset onground 0\nrun 1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run(c.script + later + "expect var tas <= 1500\n"), 0) << output_;
+    }
+}
+
 TEST_F(FlightScenario, LongFlightsReportEveryTenMinutesAndShortOnesNot) {
     EXPECT_EQ(run("set onground 0\n"
                   "set latitude 51.5\n"

@@ -4,8 +4,15 @@
 #include "ins/persist/state_file.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/fsuid.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <future>
 
 #include <cmath>
 #include <cstring>
@@ -105,6 +112,7 @@ protected:
         for (UnitRecord& u : units) u = UnitRecord{};
         initUnitNumbers();
         stateFileFailed = 0;
+        standingCode = {0, 0};
         setStateFileName(nullptr);
     }
 
@@ -334,6 +342,129 @@ TEST_F(StateFileTest, SaveIntoAReadOnlyFolderKeepsThePreviousFile) {
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(allUnitsHold(8, 81));
     EXPECT_EQ(SimFolder::read(kDefaultFile), previous);
+}
+
+// Something other than a regular file at the state file's name or at its
+// temporary file's name: a FIFO (whose open would wait for a peer), a socket,
+// a device (through a link, as a user might leave one) or a folder. Each is
+// refused as a file that cannot be opened (8-81), left where it is, and never
+// waited on; nothing is saved over the previous file.
+enum class Special { Fifo, Socket, Device, Folder };
+
+const char* nameOf(Special kind) {
+    switch (kind) {
+    case Special::Fifo: return "FIFO";
+    case Special::Socket: return "socket";
+    case Special::Device: return "device";
+    case Special::Folder: return "folder";
+    }
+    return "?";
+}
+
+void makeSpecial(Special kind, const std::string& path) {
+    switch (kind) {
+    case Special::Fifo: ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); break;
+    case Special::Socket: {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+        break;
+    }
+    case Special::Device: std::filesystem::create_symlink("/dev/zero", path); break;
+    case Special::Folder: std::filesystem::create_directory(path); break;
+    }
+}
+
+bool stillThere(Special kind, const std::string& path) {
+    namespace fs = std::filesystem;
+    switch (kind) {
+    case Special::Fifo: return fs::is_fifo(fs::symlink_status(path));
+    case Special::Socket: return fs::is_socket(fs::symlink_status(path));
+    case Special::Device: return fs::is_symlink(fs::symlink_status(path)) && fs::is_character_file(path);
+    case Special::Folder: return fs::is_directory(fs::symlink_status(path));
+    }
+    return false;
+}
+
+// Runs a load or a save; one that waits on a FIFO is let go after a few
+// seconds (the other end opened) and reported as -1.
+template <typename Operation>
+int32_t withinSeconds(Operation operation, const std::string& fifo) {
+    std::packaged_task<int32_t()> task(operation);
+    std::future<int32_t> result = task.get_future();
+    std::thread worker(std::move(task));
+    const bool done = result.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!done) {
+        const int fd = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+        result.wait();
+        if (fd >= 0) ::close(fd);
+    }
+    worker.join();
+    return done ? result.get() : -1;
+}
+
+TEST_F(StateFileTest, SpecialFilesAreNeitherReadNorWrittenNorWaitedOn) {
+    const std::string temp = std::string(kDefaultFile) + ".tmp";
+    for (Special kind : {Special::Fifo, Special::Socket, Special::Device, Special::Folder}) {
+        SCOPED_TRACE(nameOf(kind));
+        // At the state file's name when the module loads (a folder there has
+        // a test of its own above).
+        if (kind != Special::Folder) {
+            reloadModule();
+            makeSpecial(kind, kDefaultFile);
+            EXPECT_EQ(withinSeconds(loadState, kDefaultFile), 1);
+            EXPECT_TRUE(allUnitsHold(8, 81));
+            EXPECT_EQ(saveState(), 0);  // nothing more is tried
+            EXPECT_TRUE(stillThere(kind, kDefaultFile));
+            std::filesystem::remove_all(kDefaultFile);
+        }
+        // At either name when the module saves after a good load.
+        for (const std::string& at : {temp, std::string(kDefaultFile)}) {
+            SCOPED_TRACE(at);
+            const Bytes previous = encode(busyState());
+            SimFolder::write(kDefaultFile, previous);
+            reloadModule();
+            ASSERT_EQ(loadState(), 0);
+            if (at == kDefaultFile) std::filesystem::remove(kDefaultFile);
+            makeSpecial(kind, at);
+            EXPECT_EQ(withinSeconds(saveState, at), 1);
+            EXPECT_TRUE(allUnitsHold(8, 81));
+            EXPECT_TRUE(stillThere(kind, at));
+            if (at == temp) EXPECT_EQ(SimFolder::read(kDefaultFile), previous);
+            std::filesystem::remove_all(at);
+        }
+    }
+}
+
+// A state file the module could not read or will not keep stays known to the
+// crew: its code is stored again when a unit starts (the STANDBY entry empties
+// the groups), so WARNING lights and TEST shows it; and again at the next
+// start while the failure stands.
+TEST_F(StateFileTest, AFailedStateFileShowsWhenAUnitStarts) {
+    Bytes shortFile = encode(busyState());
+    shortFile.pop_back();
+    SimFolder::write(kDefaultFile, shortFile);
+    setStateFileName(nullptr);
+    ASSERT_EQ(loadState(), 1);
+    UnitRecord& unit = units[0];
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(::testing::Message() << "start " << start);
+        clearAllCodes(unit);  // the power-off reset
+        clearCodesAtStandby(unit);
+        EXPECT_EQ(findCodeClass(unit, 8, 82), kCodeEnded);
+        EXPECT_EQ(unit.warningLamp, 1);
+        EXPECT_EQ(unit.codeGroupShown, 8);
+    }
+    // A unit of a module run whose file was read starts clean.
+    reloadModule();
+    SimFolder::write(kDefaultFile, encode(busyState()));
+    ASSERT_EQ(loadState(), 0);
+    clearCodesAtStandby(units[0]);
+    EXPECT_EQ(units[0].warningLamp, 0);
 }
 
 // Damaged and foreign files: whatever a record holds, the units end up with
