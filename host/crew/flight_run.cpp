@@ -130,10 +130,10 @@ Flown flyOnce(const FlightSetup& setup, const fs::path& outDir, bool dme, bool m
         f.crew = std::make_unique<Crew>(h, setup.plan, setup.navaids, co);
         try {
             f.crew->fly();
-            if (o.flown) o.flown(h);
         } catch (const FlightStopped&) {
             // Judged as far as it went; the units' memory is still saved.
         }
+        if (o.flown) o.flown(h);
         h.unloadPanel();
     }
     progress << "\n";

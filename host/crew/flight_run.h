@@ -35,7 +35,8 @@ struct FlightRunOptions {
     // dmeUpdating and mix on.
     bool compare = false;
     // For the live window: told of the host before the panel is loaded, and
-    // once the crew has flown the plan, while the panel is still loaded.
+    // once the crew has flown the plan (or stopped), while the panel is
+    // still loaded.
     std::function<void(host::Host&)> hostStarted;
     std::function<void(host::Host&)> flown;
 };
