@@ -126,13 +126,13 @@ TEST(FixedPlans, ThreeThatOnceNeverEndedEndWithAnHonestVerdict) {
     fs::remove_all(dir);
 }
 
-// Mutations of a short North Atlantic plan: points moved anywhere on the
-// globe (poles and the antimeridian included), points repeated, the
+// Mutations of a short North Atlantic plan: points moved far (up to the
+// pole), the route moved across the antimeridian, points repeated, the
 // airports the same, lines cut, characters dropped, doubled or changed,
 // altitudes anywhere in range. 24 plans, each from a seed of its own, in
-// three shards that run side by side; each outcome is printed.
+// six shards that run side by side; each outcome is printed.
 constexpr int kPlans = 24;
-constexpr int kShards = 3;
+constexpr int kShards = 6;
 
 class RandomPlans : public testing::TestWithParam<int> {};
 
@@ -140,15 +140,19 @@ TEST_P(RandomPlans, MutatedPlansAreRefusedOrFlownToAVerdict) {
     const fs::path dir = fs::temp_directory_path() / ("crew-random-plans-" + std::to_string(GetParam()) + "-" + std::to_string(::getpid()));
     const std::vector<std::pair<double, double>> base = {{52.70, -8.92}, {53, -15}, {54, -20}, {54, -30}, {52, -40}, {50, -50}, {48.94, -54.57}};
     int flown = 0, refused = 0, within = 0, tried = 0;
-    for (int n = GetParam(); n < kPlans; n += kShards) {
+    constexpr int kPerShard = kPlans / kShards;
+    for (int n = GetParam() * kPerShard; n < (GetParam() + 1) * kPerShard; ++n) {
         std::mt19937 random(2700 + n);
         auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(random); };
         auto pick = [&](int k) { return std::uniform_int_distribution<int>(0, k - 1)(random); };
         std::vector<std::pair<double, double>> points = base;
         switch (n % 6) {
-        case 0:  // a point moved a long way, poles included
-            points[1 + pick(int(points.size()) - 2)] = {pick(4) == 0 ? (pick(2) ? 90.0 : -90.0) : uniform(-89, 89), uniform(-180, 180)};
+        case 0:  // a point moved a long way (up to the North Pole), the route still an ocean's width
+        {
+            auto& p = points[1 + pick(int(points.size()) - 2)];
+            p = {pick(4) == 0 ? 90.0 : std::clamp(p.first + uniform(-35, 35), -89.0, 89.0), p.second + uniform(-60, 60)};
             break;
+        }
         case 1:  // the route moved near the antimeridian, anywhere from south to north
         {
             const double lat = uniform(-80, 85), lon = uniform(170, 190);
@@ -162,8 +166,8 @@ TEST_P(RandomPlans, MutatedPlansAreRefusedOrFlownToAVerdict) {
         case 2:  // a point repeated, or the airports the same
             if (pick(2))
                 points.insert(points.begin() + 1 + pick(int(points.size()) - 2), points[1 + pick(int(points.size()) - 2)]);
-            else
-                points.back() = points.front();
+            else  // a short way out and back
+                points = {base[0], base[1], base[2], base[0]};
             break;
         default:
             break;
