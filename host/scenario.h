@@ -19,7 +19,8 @@ struct ScenarioOptions {
     // Where `fly` reports how far a long flight has got; null for nowhere.
     std::ostream* progress = nullptr;
     // For the live window. A panel loaded as soon as each host is started,
-    // which the scenario's own `panel` line replaces; and who is told of
+    // unless the scenario has a `panel` line of its own (then that line
+    // loads its panel, and nothing is loaded before it); and who is told of
     // every host the scenario starts (before its first use) and, while the
     // panel is still loaded, that the steps are done.
     std::optional<std::filesystem::path> startPanel;

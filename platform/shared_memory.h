@@ -7,6 +7,13 @@
 // readable and writable by its owner only (0600). A name with a slash or a
 // backslash is refused on every system.
 //
+// An owner (the module that publishes into the object) holds a mark on it
+// while it has it open: on POSIX a shared open-file-description lock on the
+// object itself, on Windows a named event beside the mapping ("NAME.owner").
+// The system drops the mark when the owner closes the object or its process
+// ends, however it ends, so a watcher can tell a live object from one that a
+// crashed owner left behind. The object's bytes are not touched by the mark.
+//
 // The atomic operations work on memory that another process changes at the
 // same time, so they are full barriers and never cached.
 #pragma once
@@ -15,14 +22,20 @@
 
 namespace platform {
 
+// The longest name a mapping takes, without its terminating zero.
+inline constexpr uint32_t kSharedMemoryNameMax = 200;
+
 struct SharedMemory {
     void* view = nullptr;   // the mapped bytes; null while not open
-    uintptr_t handle = 0;   // the mapping (Windows); unused on POSIX
+    uintptr_t handle = 0;   // the mapping (Windows); the descriptor + 1 (POSIX)
+    uintptr_t mark = 0;     // the owner's mark (Windows: the event); 0 for a watcher
     uint32_t size = 0;
+    bool owner = false;
+    char name[kSharedMemoryNameMax + 1] = {};
 };
 
 enum class SharedMemoryOpen : int32_t {
-    CreateOrOpen,  // the owner: creates the object when nobody has yet
+    CreateOrOpen,  // the owner: creates the object when nobody has yet, and marks it
     OpenExisting,  // a watcher: fails when nobody created it
 };
 
@@ -31,9 +44,22 @@ enum class SharedMemoryOpen : int32_t {
 // sized or mapped, or when an existing one is smaller than `size`.
 bool openSharedMemory(const char* name, uint32_t size, SharedMemoryOpen how, SharedMemory* out);
 
-// Unmaps the view and closes the handle; the object lives on while another
-// process has it open. Does nothing for a mapping that is not open.
+// Unmaps the view and closes the handle, dropping an owner's mark; the
+// object lives on while another process has it open. Does nothing for a
+// mapping that is not open.
 void closeSharedMemory(SharedMemory* memory);
+
+// The owner's last close: as closeSharedMemory, and when no other owner has
+// the object open, its name is removed first (POSIX), so that a watcher that
+// comes later finds no object; watchers that have it mapped keep their bytes.
+// On Windows the mapping goes with its last handle, and its mark with the
+// owner's, so this is closeSharedMemory.
+void retireSharedMemory(SharedMemory* memory);
+
+// True while some owner has the object open (its mark is held). False for a
+// mapping that is not open, and for an object whose owners all closed it or
+// ended without closing it.
+bool sharedMemoryOwned(const SharedMemory& memory);
 
 // Removes the name, so that the next creator starts a new object (POSIX;
 // Windows drops a mapping with its last handle). Processes that have it

@@ -50,6 +50,9 @@ extern const CommandGroup kExpectCommands;  // `expect` and the expectations on 
 extern const CommandGroup kStateFileCommands;  // the units' state file, its folder, file faults
 extern const CommandGroup kWatchCommands;  // the aircraft's path against named points, waiting for an expectation
 
+// True for a `panel` line.
+bool loadsPanel(const Step& step);
+
 std::span<const CommandGroup* const> commandGroups();
 
 // The command or expectation of that name, or null.

@@ -2,6 +2,7 @@
 // typing mistake on the last line never leaves a half-run panel behind; then
 // its steps run in order against one Host that is created when the first
 // step needs it (so `gauges`, `seed` and `fps` can still shape it).
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -137,7 +138,12 @@ int runScenario(const std::filesystem::path& file, const ScenarioOptions& option
     r.hostOptions.randomSeed = options.randomSeed;
     r.hostOptions.blockName = options.blockName;
     r.progress = options.progress;
-    if (options.startPanel) r.startPanel = fs::absolute(*options.startPanel);
+    // A module run sees one panel load: its Config gauge opens the shared
+    // block at its first start and closes it for good at its disconnect, so
+    // the start panel unloaded for the scenario's own would leave the run
+    // without its block. A scenario with a panel of its own starts without.
+    const bool ownPanel = std::any_of(steps.begin(), steps.end(), [](const Step& s) { return loadsPanel(s); });
+    if (options.startPanel && !ownPanel) r.startPanel = fs::absolute(*options.startPanel);
     r.hostStarted = options.hostStarted;
     r.stepsDone = options.stepsDone;
 

@@ -27,8 +27,7 @@ void runFps(Runner& r, const Step& s) { r.hostOptions.framesPerSecond = s.number
 void parsePanel(LineReader& in, Step& s) { s.name = in.any("panel file"); }
 void runPanel(Runner& r, const Step& s) {
     Host& host = theHost(r);
-    if (host.panelLoaded() && !r.startPanelLoaded) throw HostError("a panel is already loaded; unload it first");
-    r.startPanelLoaded = false;
+    if (host.panelLoaded()) throw HostError("a panel is already loaded; unload it first");
     host.loadPanel(r.baseDir / s.name);
 }
 
@@ -45,6 +44,10 @@ void runUnload(Runner& r, const Step&) {
 void runRestart(Runner& r, const Step&) {
     if (r.host && r.host->panelLoaded()) r.host->unloadPanel();
     r.host.reset();
+    // The block watched so far was the ended run's; `block` and `expect
+    // block` open the new run's when they are next used (letting go of any
+    // lock the scenario held in the old one).
+    r.block.reset();
 }
 
 void parseWindow(LineReader& in, Step& s) { s.integer = in.integer("window ident", INT32_MIN, INT32_MAX); }
@@ -128,5 +131,7 @@ const Command kCommands[] = {
 }  // namespace
 
 extern const CommandGroup kSetupCommands = {"setup", kCommands, {}};
+
+bool loadsPanel(const Step& step) { return step.action == runPanel; }
 
 }  // namespace host::scenario

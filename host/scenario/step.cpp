@@ -18,10 +18,7 @@ Host& theHost(Runner& r) {
     if (!r.host) {
         r.host = std::make_unique<Host>(r.hostOptions);
         if (r.hostStarted) r.hostStarted(*r.host);
-        if (r.startPanel) {
-            r.host->loadPanel(*r.startPanel);
-            r.startPanelLoaded = true;
-        }
+        if (r.startPanel) r.host->loadPanel(*r.startPanel);
     }
     return *r.host;
 }

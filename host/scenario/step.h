@@ -109,9 +109,8 @@ struct Runner {
     RouteWatch watch{};  // `watch` and the expectations on the aircraft's path
     Probe* probe = nullptr;  // set while `until` looks: judge() reports there instead
     // The live window's (ScenarioOptions): the panel loaded at each host's
-    // start, whether it is still the one loaded, and the two hooks.
+    // start (none when the scenario loads its own), and the two hooks.
     std::optional<std::filesystem::path> startPanel{};
-    bool startPanelLoaded = false;
     std::function<void(Host&)> hostStarted{};
     std::function<void(Host&)> stepsDone{};
 };

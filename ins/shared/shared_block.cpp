@@ -86,7 +86,9 @@ void closeSharedBlock() {
     for (int32_t unit = 1; unit <= kUnitCount; ++unit) publishUnitInstalled(unit, 0);
     for (int32_t unit = 1; unit <= kUnitCount; ++unit) *field<uint8_t>(area(unit), kAreaRequestCouplingToggle) = 0;
     for (int32_t unit = 1; unit <= kUnitCount; ++unit) publishMode(unit, kModeOff);
-    platform::closeSharedMemory(&sharedBlock);
+    // Watchers that have the block open keep these values; one that opens
+    // it later finds no block, unless another module still has it open.
+    platform::retireSharedMemory(&sharedBlock);
 }
 
 bool sharedBlockOpen() { return sharedBlock.view != nullptr; }

@@ -39,7 +39,8 @@ void openSharedBlock();
 
 // Puts the block into its closed state for whoever still watches it (DME
 // updating, battery parallel, coupling, installed, the coupling request and
-// the mode back to their rest values; steering output 1), then unmaps it.
+// the mode back to their rest values; steering output 1), then unmaps it and,
+// when no other module has it open, removes its name.
 void closeSharedBlock();
 
 bool sharedBlockOpen();

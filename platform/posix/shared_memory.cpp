@@ -17,7 +17,9 @@ namespace {
 // "/" + name in a fixed buffer; false for a name shm_open would not take as
 // one plain object name.
 bool objectName(char (&out)[NAME_MAX + 1], const char* name) {
-    if (name == nullptr || name[0] == '\0' || std::strchr(name, '/') != nullptr) return false;
+    if (name == nullptr || name[0] == '\0' || std::strchr(name, '/') != nullptr ||
+        std::strlen(name) > kSharedMemoryNameMax)
+        return false;
     const int written = std::snprintf(out, sizeof out, "/%s", name);
     return written > 0 && static_cast<std::size_t>(written) < sizeof out;
 }
@@ -28,6 +30,20 @@ bool objectName(char (&out)[NAME_MAX + 1], const char* name) {
 bool ownedPrivately(const struct stat& status) {
     return status.st_uid == geteuid() && (status.st_mode & 077) == 0;
 }
+
+// The owner's mark: a lock on the object's first byte that belongs to the
+// open file description, so that the kernel drops it with the last
+// descriptor, at a close or at the end of the process.
+bool lockFirstByte(int fd, short type, int command) {
+    struct flock lock = {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 1;
+    return fcntl(fd, command, &lock) == 0 && (command != F_OFD_GETLK || lock.l_type != F_UNLCK);
+}
+
+int descriptor(const SharedMemory& memory) { return static_cast<int>(memory.handle) - 1; }
 
 }  // namespace
 
@@ -45,18 +61,43 @@ bool openSharedMemory(const char* name, uint32_t size, SharedMemoryOpen how, Sha
         usable = how == SharedMemoryOpen::CreateOrOpen && ftruncate(fd, size) == 0;
     }
     void* view = usable ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
-    close(fd);  // the mapping keeps the object
-    if (view == MAP_FAILED) return false;
+    if (view == MAP_FAILED) {
+        close(fd);
+        return false;
+    }
+    const bool owner = how == SharedMemoryOpen::CreateOrOpen;
+    // A shared lock: every owner may hold one at once. Without it the object
+    // is still usable; watchers then take it for a leftover.
+    if (owner) lockFirstByte(fd, F_RDLCK, F_OFD_SETLK);
+    *out = SharedMemory{};
     out->view = view;
-    out->handle = 0;
+    out->handle = static_cast<uintptr_t>(fd) + 1;  // kept: the mark and the watchers' look at it live on it
     out->size = size;
+    out->owner = owner;
+    std::memcpy(out->name, name, std::strlen(name) + 1);
     return true;
 }
 
 void closeSharedMemory(SharedMemory* memory) {
     if (memory == nullptr || memory->view == nullptr) return;
     munmap(memory->view, memory->size);
+    close(descriptor(*memory));
     *memory = SharedMemory{};
+}
+
+void retireSharedMemory(SharedMemory* memory) {
+    if (memory == nullptr || memory->view == nullptr) return;
+    // Our shared lock becomes an exclusive one only when no other owner
+    // holds one: then nobody publishes into the object any more.
+    if (memory->owner && lockFirstByte(descriptor(*memory), F_WRLCK, F_OFD_SETLK)) unlinkSharedMemory(memory->name);
+    closeSharedMemory(memory);
+}
+
+bool sharedMemoryOwned(const SharedMemory& memory) {
+    if (memory.view == nullptr) return false;
+    // Asks whether an exclusive lock could be placed, without placing one:
+    // it could not while an owner holds its mark.
+    return lockFirstByte(descriptor(memory), F_WRLCK, F_OFD_GETLK);
 }
 
 bool unlinkSharedMemory(const char* name) {

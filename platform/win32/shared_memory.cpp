@@ -14,7 +14,20 @@ namespace {
 // slash is refused too, as POSIX refuses it: a name means one block, or none,
 // on every system.
 bool usableName(const char* name) {
-    return name != nullptr && name[0] != '\0' && std::strpbrk(name, "\\/") == nullptr && std::strlen(name) < MAX_PATH;
+    return name != nullptr && name[0] != '\0' && std::strpbrk(name, "\\/") == nullptr &&
+           std::strlen(name) <= kSharedMemoryNameMax;
+}
+
+// The owner's mark: a named event beside the mapping, alive while an owner
+// holds a handle to it; the system closes the handle when the owner's process
+// ends.
+constexpr char kMarkSuffix[] = ".owner";
+constexpr std::size_t kMarkNameSize = kSharedMemoryNameMax + sizeof kMarkSuffix;
+
+void markName(char (&out)[kMarkNameSize], const char* name) {
+    const std::size_t length = std::strlen(name);
+    std::memcpy(out, name, length);
+    std::memcpy(out + length, kMarkSuffix, sizeof kMarkSuffix);
 }
 
 }  // namespace
@@ -32,9 +45,19 @@ bool openSharedMemory(const char* name, uint32_t size, SharedMemoryOpen how, Sha
         CloseHandle(mapping);
         return false;
     }
+    *out = SharedMemory{};
     out->view = view;
     out->handle = reinterpret_cast<uintptr_t>(mapping);
     out->size = size;
+    out->owner = how == SharedMemoryOpen::CreateOrOpen;
+    std::memcpy(out->name, name, std::strlen(name) + 1);
+    if (out->owner) {
+        char mark[kMarkNameSize];
+        markName(mark, name);
+        // Without it the mapping is still usable; watchers then take it for
+        // a leftover.
+        out->mark = reinterpret_cast<uintptr_t>(CreateEventA(nullptr, TRUE, FALSE, mark));
+    }
     return true;
 }
 
@@ -42,7 +65,20 @@ void closeSharedMemory(SharedMemory* memory) {
     if (memory == nullptr || memory->view == nullptr) return;
     UnmapViewOfFile(memory->view);
     CloseHandle(reinterpret_cast<HANDLE>(memory->handle));
+    if (memory->mark != 0) CloseHandle(reinterpret_cast<HANDLE>(memory->mark));
     *memory = SharedMemory{};
+}
+
+void retireSharedMemory(SharedMemory* memory) { closeSharedMemory(memory); }
+
+bool sharedMemoryOwned(const SharedMemory& memory) {
+    if (memory.view == nullptr) return false;
+    char mark[kMarkNameSize];
+    markName(mark, memory.name);
+    HANDLE event = OpenEventA(SYNCHRONIZE, FALSE, mark);
+    if (event == nullptr) return false;
+    CloseHandle(event);
+    return true;
 }
 
 // A page-file mapping has no name to remove: it goes with its last handle.

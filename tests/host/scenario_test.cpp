@@ -293,6 +293,31 @@ TEST_F(ScenarioRunner, WorkingFolderAndEnvironmentAreRestoredAfterwards) {
     EXPECT_EQ(std::getenv("SCENARIO_TEST_VARIABLE"), nullptr);
 }
 
+// The live window starts its scenarios with the panel it was given; a
+// scenario that loads its own must find the modules' shared block live all
+// the same, as it is when the scenario runs alone.
+TEST_F(ScenarioRunner, AScenarioWithAPanelOfItsOwnKeepsTheBlockLiveUnderAStartPanel) {
+    std::ofstream(dir_ / "p.cfg") << "[Window00]\nsize_mm=400,400\nident=20\nvisible=1\n"
+                                     "gauge00=ins!MSU1, 0, 0\ngauge01=ins!Config, 0, 391\n";
+    std::ofstream(dir_ / "t.scn") << "set engines 2\nset engine1 1\nset engine2 1\n"
+                                     "panel p.cfg\n"
+                                     "frames 1\n"
+                                     "click MSU1 110 50\n"
+                                     "run 3\n"
+                                     "expect block 1 0x804 byte == 1\n"
+                                     "expect block 1 0x840 int32 == 1\n";
+    const std::string block = "_Orva120.start_panel_test." + std::to_string(::getpid());
+    for (const bool withStartPanel : {false, true}) {
+        std::ostringstream out;
+        host::ScenarioOptions options;
+        options.gaugesDir = GAUGES_DIR;
+        options.outputDir = dir_ / "out";
+        options.blockName = block;
+        if (withStartPanel) options.startPanel = dir_ / "p.cfg";
+        EXPECT_EQ(host::runScenario(dir_ / "t.scn", options, out), 0) << out.str();
+    }
+}
+
 TEST_F(ScenarioRunner, UnreadableFileIsAnError) {
     std::ostringstream out;
     host::ScenarioOptions options;

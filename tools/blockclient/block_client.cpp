@@ -41,19 +41,16 @@ bool copyLegs(volatile uint8_t* area, LegValues* out) {
 
 const char* yesNo(bool value) { return value ? "yes" : "no"; }
 
-// Numbers a JSON reader accepts: another process may have left anything in
-// the doubles.
-std::string jsonNumber(double value) {
-    if (!std::isfinite(value)) return "null";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    return text;
-}
-
 std::string fixed(double value, int decimals) {
     char text[48];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
+}
+
+// Another process may have left anything in the doubles.
+nlohmann::ordered_json number(double value) {
+    if (!std::isfinite(value)) return nullptr;
+    return value;
 }
 
 }  // namespace
@@ -65,6 +62,8 @@ bool Block::open(const char* name) {
     return platform::openSharedMemory(name, ins::kSharedBlockSize, platform::SharedMemoryOpen::OpenExisting, &memory_);
 }
 
+bool Block::moduleOpen() const { return platform::sharedMemoryOwned(memory_); }
+
 volatile uint8_t* Block::area(int32_t unit) const {
     if (memory_.view == nullptr || unit < 1 || unit > 3) return nullptr;
     return static_cast<volatile uint8_t*>(memory_.view) + ins::kUnitAreaSize * static_cast<uint32_t>(unit - 1);
@@ -72,6 +71,8 @@ volatile uint8_t* Block::area(int32_t unit) const {
 
 BlockSnapshot Block::snapshot() const {
     BlockSnapshot snapshot;
+    snapshot.name = memory_.name;
+    snapshot.moduleOpen = moduleOpen();
     for (int32_t unit = 1; unit <= 3; ++unit) {
         UnitSnapshot& u = snapshot.units[unit - 1];
         u.unit = unit;
@@ -110,61 +111,85 @@ std::string modeName(int32_t mode) {
 }
 
 std::string formatText(const BlockSnapshot& snapshot) {
-    std::string out =
-        "unit installed powered mode     status dme lamp steering coupled heading | leg bearing distance    time"
-        "      tae      xtk\n";
-    for (const UnitSnapshot& u : snapshot.units) {
-        char line[256];
-        std::snprintf(line, sizeof line, "%-4d %-9s %-7s %-8s %6d %-3s %-4s %-8s %-7s %7d | ", u.unit,
-                      yesNo(u.installed), yesNo(u.powered), modeName(u.mode).c_str(), u.status, yesNo(u.dmeUpdating),
-                      yesNo(u.lampTest), u.steeringEnabled ? "on" : "off", yesNo(u.couplingReported),
-                      u.commandedHeading);
-        out += line;
-        if (!u.legsRead) {
-            out += "(busy: another program holds the lock)\n";
-            continue;
+    constexpr int kLabelWidth = 50;
+    std::string out = "block \"" + snapshot.name + "\"" +
+                      (snapshot.moduleOpen ? ", open by a module\n"
+                                           : ": no module has it open; these are the values it was left with\n");
+    auto row = [&](const char* label, auto cell) {
+        char text[96];
+        std::snprintf(text, sizeof text, "%-*s", kLabelWidth, label);
+        out += text;
+        for (const UnitSnapshot& u : snapshot.units) {
+            std::snprintf(text, sizeof text, " %-10s", cell(u).c_str());
+            out += text;
         }
-        const LegValues& l = u.legs;
-        std::snprintf(line, sizeof line, "%-3s %7s %8s %7s %8s %8s\n", yesNo(l.legActive != 0),
-                      fixed(l.bearingToWaypoint, 1).c_str(), fixed(l.distanceToGo, 1).c_str(),
-                      fixed(l.timeToGo, 1).c_str(), fixed(l.trackAngleError, 1).c_str(),
-                      fixed(l.crossTrackDistance, 2).c_str());
-        out += line;
-    }
-    out += std::string("battery parallel: ") + (snapshot.batteryParallelOn ? "on" : "off") + "\n";
+        while (!out.empty() && out.back() == ' ') out.pop_back();
+        out += "\n";
+    };
+    auto flag = [](bool UnitSnapshot::*field) { return [field](const UnitSnapshot& u) { return std::string(yesNo(u.*field)); }; };
+    auto leg = [](auto value) {
+        return [value](const UnitSnapshot& u) { return u.legsRead ? value(u.legs) : std::string("busy"); };
+    };
+    row("", [](const UnitSnapshot& u) { return "unit " + std::to_string(u.unit); });
+    row("installed (its MSU is on the panel)", flag(&UnitSnapshot::installed));
+    row("powered (out of OFF)", flag(&UnitSnapshot::powered));
+    row("mode", [](const UnitSnapshot& u) { return modeName(u.mode); });
+    row("status (the number on the CDU)", [](const UnitSnapshot& u) { return std::to_string(u.status); });
+    row("DME updating", flag(&UnitSnapshot::dmeUpdating));
+    row("lamp test held", flag(&UnitSnapshot::lampTest));
+    row("heading output to the autopilot",
+        [](const UnitSnapshot& u) { return std::string(u.steeringEnabled ? "on" : "off"); });
+    row("coupling (as last requested through the block)", flag(&UnitSnapshot::couplingReported));
+    row("commanded heading (degrees)", [](const UnitSnapshot& u) { return std::to_string(u.commandedHeading); });
+    row("leg active", leg([](const LegValues& l) { return std::string(yesNo(l.legActive != 0)); }));
+    row("bearing to the TO waypoint (degrees)", leg([](const LegValues& l) { return fixed(l.bearingToWaypoint, 1); }));
+    row("distance to go (nm)", leg([](const LegValues& l) { return fixed(l.distanceToGo, 1); }));
+    row("time to go (minutes)", leg([](const LegValues& l) { return fixed(l.timeToGo, 1); }));
+    row("track-angle error (degrees, + right)", leg([](const LegValues& l) { return fixed(l.trackAngleError, 1); }));
+    row("cross-track distance (nm, + right)", leg([](const LegValues& l) { return fixed(l.crossTrackDistance, 2); }));
+    for (const UnitSnapshot& u : snapshot.units)
+        if (!u.legsRead) {
+            out += "busy: another program held a unit's lock past the wait; its leg values were not read\n";
+            break;
+        }
+    out += std::string("battery parallel of units 1 and 3 (as the switch last set it): ") +
+           (snapshot.batteryParallelOn ? "on" : "off") + "\n";
     return out;
 }
 
-std::string formatJson(const BlockSnapshot& snapshot) {
-    std::string out = "{\"units\":[";
+nlohmann::ordered_json snapshotJson(const BlockSnapshot& snapshot) {
+    nlohmann::ordered_json units = nlohmann::ordered_json::array();
     for (const UnitSnapshot& u : snapshot.units) {
-        if (u.unit != 1) out += ",";
-        auto flag = [&](const char* name, bool value) {
-            out += std::string("\"") + name + "\":" + (value ? "true" : "false") + ",";
-        };
-        out += "{\"unit\":" + std::to_string(u.unit) + ",";
-        flag("installed", u.installed);
-        flag("powered", u.powered);
-        out += "\"mode\":\"" + modeName(u.mode) + "\",\"modeNumber\":" + std::to_string(u.mode) + ",";
-        out += "\"status\":" + std::to_string(u.status) + ",";
-        flag("dmeUpdating", u.dmeUpdating);
-        flag("lampTest", u.lampTest);
-        flag("steeringEnabled", u.steeringEnabled);
-        flag("coupled", u.couplingReported);
-        out += "\"commandedHeading\":" + std::to_string(u.commandedHeading) + ",\"leg\":";
-        if (!u.legsRead) {
-            out += "null}";
-            continue;
-        }
-        const LegValues& l = u.legs;
-        out += "{\"active\":" + std::string(l.legActive != 0 ? "true" : "false") +
-               ",\"bearingToWaypoint\":" + jsonNumber(l.bearingToWaypoint) +
-               ",\"distanceToGo\":" + jsonNumber(l.distanceToGo) + ",\"timeToGo\":" + jsonNumber(l.timeToGo) +
-               ",\"trackAngleError\":" + jsonNumber(l.trackAngleError) +
-               ",\"crossTrackDistance\":" + jsonNumber(l.crossTrackDistance) + "}}";
+        nlohmann::ordered_json leg = nullptr;
+        if (u.legsRead)
+            leg = {{"legActive", u.legs.legActive != 0},
+                   {"bearingToWaypoint", number(u.legs.bearingToWaypoint)},
+                   {"distanceToGo", number(u.legs.distanceToGo)},
+                   {"timeToGo", number(u.legs.timeToGo)},
+                   {"trackAngleError", number(u.legs.trackAngleError)},
+                   {"crossTrackDistance", number(u.legs.crossTrackDistance)}};
+        units.push_back({{"unit", u.unit},
+                         {"unitInstalled", u.installed},
+                         {"unitPowered", u.powered},
+                         {"dmeUpdating", u.dmeUpdating},
+                         {"lampTestOn", u.lampTest},
+                         {"steeringOutputEnabled", u.steeringEnabled},
+                         {"couplingReported", u.couplingReported},
+                         {"commandedHeading", u.commandedHeading},
+                         {"leg", leg},
+                         {"unitMode", modeName(u.mode)},
+                         {"unitModeNumber", u.mode},
+                         {"unitStatus", u.status}});
     }
-    out += std::string("],\"batteryParallel\":") + (snapshot.batteryParallelOn ? "true" : "false") + "}\n";
-    return out;
+    return {{"block", snapshot.name},
+            {"moduleOpen", snapshot.moduleOpen},
+            {"units", units},
+            {"batteryParallelOn", snapshot.batteryParallelOn}};
+}
+
+std::string formatJson(const BlockSnapshot& snapshot) {
+    // The block's name came from the command line: not necessarily UTF-8.
+    return snapshotJson(snapshot).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace blockclient

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "ins/shared/block_layout.h"
@@ -40,6 +41,10 @@ struct UnitSnapshot {
 };
 
 struct BlockSnapshot {
+    std::string name;  // the block's name
+    // Whether a module had the block open when the snapshot was taken; a
+    // block without one holds what its last module left (or a crashed one).
+    bool moduleOpen = false;
     UnitSnapshot units[3];
     bool batteryParallelOn = false;
 };
@@ -61,6 +66,10 @@ public:
     // it is not ours, or too small).
     bool open(const char* name);
 
+    // True while a module has the block open; false for one that every
+    // module closed (or that a module left when its process ended).
+    bool moduleOpen() const;
+
     BlockSnapshot snapshot() const;
 
     // Sets the request byte (unit 1..3; ignored for the battery-parallel
@@ -75,8 +84,15 @@ private:
 // "OFF" ... "ATTITUDE", or the number for a value outside the modes.
 std::string modeName(int32_t mode);
 
-// The snapshot as a table for people, and as one JSON object for scripts.
+// The snapshot as a table for people: one row per field of the block, one
+// column per unit, each field named by what it means in the block.
 std::string formatText(const BlockSnapshot& snapshot);
+
+// The snapshot as one JSON object (docs/tools.md), keys named as the block's
+// fields and in its order; doubles that are not finite are null.
+nlohmann::ordered_json snapshotJson(const BlockSnapshot& snapshot);
+
+// snapshotJson on one line, with its line end: one JSON Lines record.
 std::string formatJson(const BlockSnapshot& snapshot);
 
 }  // namespace blockclient

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
+using Json = nlohmann::ordered_json;
 
 class InsstateTest : public ::testing::Test {
 protected:
@@ -69,8 +72,23 @@ TEST_F(InsstateTest, DefaultWritesTheFirstLoadsRecordAndShowPrintsIt) {
     EXPECT_NE(out.find("unit 3\n  position.latitude 0\n"), std::string::npos) << out;
     EXPECT_NE(out.find("  batteryVoltage 28\n"), std::string::npos) << out;
     ASSERT_EQ(run("show " + file + " --json"), 0) << out;
-    EXPECT_NE(out.find("{\"unit\": 2, \"position.latitude\": 0, "), std::string::npos) << out;
-    EXPECT_NE(out.find("\"batteryVoltage\": 28, \"failureDrawUnit\": 0"), std::string::npos) << out;
+    const Json shown = Json::parse(out);
+    EXPECT_EQ(shown["file"], file);
+    EXPECT_EQ(shown["headerWord0"], 10);
+    // Each unit: its number, then the fields in file order.
+    const Json& unit2 = shown["units"][1];
+    auto field = unit2.begin();
+    EXPECT_EQ(field.key(), "unit");
+    EXPECT_EQ(*field, 2);
+    ++field;
+    EXPECT_EQ(field.key(), "position.latitude");
+    EXPECT_EQ(*field, 0);
+    while (field != unit2.end() && field.key() != "batteryVoltage") ++field;
+    ASSERT_NE(field, unit2.end()) << out;
+    EXPECT_EQ(*field, 28.0);
+    ++field;
+    EXPECT_EQ(field.key(), "failureDrawUnit");
+    EXPECT_EQ(*field, 0);
 }
 
 TEST_F(InsstateTest, SetWritesFieldsOfAUnitAndRefusesWhatDoesNotFit) {
@@ -84,7 +102,10 @@ TEST_F(InsstateTest, SetWritesFieldsOfAUnitAndRefusesWhatDoesNotFit) {
     EXPECT_TRUE(std::isnan(state.units[2].dmeStations[9].longitude));
     EXPECT_EQ(state.units[0].dmeStationElevation[0], -1);
     ASSERT_EQ(run("show " + file + " --json"), 0) << out;
-    EXPECT_NE(out.find("\"dmeStations[9].longitude\": \"nan\""), std::string::npos) << out;
+    const Json shown = Json::parse(out);
+    EXPECT_EQ(shown["units"][2]["dmeStations[9].longitude"], "nan");
+    EXPECT_EQ(shown["units"][1]["failureDrawUnit"], 500);
+    EXPECT_EQ(shown["units"][0]["dmeStationElevation[0]"], -1);
 
     const Bytes before = read("s.isd");
     for (const std::string words : {"4 dimmerLevel 1", "1 dimmer 1", "1 dimmerLevel 1.5", "1 dmeStationEntered[0] 256",
@@ -110,9 +131,11 @@ TEST_F(InsstateTest, CheckTellsWhatALoadWouldChange) {
     EXPECT_NE(out.find("unit 3 batteryVoltage inf -> 28: out of range"), std::string::npos) << out;
     EXPECT_NE(out.find("unit 1 failureDrawFaulty 0 -> new draw: drawn anew"), std::string::npos) << out;
     EXPECT_EQ(run("check " + path("bad.isd") + " --json"), 1) << out;
-    EXPECT_NE(out.find("\"loadsAsIs\": false"), std::string::npos) << out;
-    EXPECT_NE(out.find("{\"unit\": 2, \"field\": \"dimmerLevel\", \"stored\": \"9\", \"loaded\": \"4\""),
-              std::string::npos)
+    const Json checked = Json::parse(out);
+    EXPECT_EQ(checked["loadsAsIs"], false);
+    EXPECT_EQ(checked["size"], ins::state_layout::kRecordSize);
+    const Json dimmer = {{"unit", 2}, {"field", "dimmerLevel"}, {"stored", "9"}, {"loaded", "4"}, {"note", "out of range"}};
+    EXPECT_NE(std::find(checked["findings"].begin(), checked["findings"].end(), dimmer), checked["findings"].end())
         << out;
 
     write("short.isd", state, ins::state_layout::kRecordSize - 1);

@@ -1,5 +1,5 @@
 // insstate: reads, checks and writes the navigation units' state file from
-// outside the simulator.
+// outside the simulator (docs/tools.md).
 //
 //   insstate show FILE [--json]        every field of the three units
 //   insstate check FILE [--json]       size, ranges, and what a load would change
@@ -12,13 +12,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "ins/persist/state_record.h"
 #include "platform/file_store.h"
+#include "tools/commandline/command_line.h"
 #include "tools/statefile/fields.h"
 
 namespace {
@@ -31,33 +32,45 @@ constexpr int kDone = 0;
 constexpr int kFound = 1;
 constexpr int kTrouble = 2;
 
+using Json = nlohmann::ordered_json;
+
 struct Options {
-    std::string command;
     std::string file;
     bool json = false;
     bool force = false;
     std::vector<std::string> rest;
 };
 
-int usage() {
-    std::fputs("usage: insstate show FILE [--json]\n"
-               "       insstate check FILE [--json]\n"
-               "       insstate default FILE [--force]\n"
-               "       insstate set FILE UNIT FIELD VALUE [UNIT FIELD VALUE ...]\n"
-               "FIELD is one of the names 'insstate show' prints, e.g. failureDrawUnit,\n"
-               "batteryVoltage, dmeStations[3].latitude, dmeStationEntered[3].\n",
-               stderr);
-    return kTrouble;
+// A load reads only the first record of a longer file, and so does this
+// tool; a file far longer than that is no state file, and is neither read
+// nor replaced.
+constexpr std::uintmax_t kLongestFile = 1 << 20;
+
+bool tooLong(const std::string& path, std::uintmax_t size, const char* what) {
+    if (size <= kLongestFile) return false;
+    std::fprintf(stderr, "insstate: will not %s %s: it holds %ju bytes, far more than a state file (%zu)\n", what,
+                 path.c_str(), size, L::kRecordSize);
+    return true;
 }
 
-bool readWhole(const std::string& path, std::vector<uint8_t>* bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+// Only the first record of a file is ever read.
+bool readStart(const std::string& path, std::vector<uint8_t>* bytes, std::uintmax_t* size) {
+    std::string problem;
+    if (!commandline::readFileStart(path, L::kRecordSize, bytes, size, &problem)) {
+        std::fprintf(stderr, "insstate: cannot read %s: %s\n", path.c_str(), problem.c_str());
+        return false;
+    }
+    return !tooLong(path, *size, "read");
 }
 
 bool writeRecord(const std::string& path, const ins::RetainedState& state) {
+    if (auto why = commandline::unwritableFile(path)) {
+        std::fprintf(stderr, "insstate: will not write %s: it %s\n", path.c_str(), why->c_str());
+        return false;
+    }
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && tooLong(path, size, "replace")) return false;
     uint8_t record[L::kRecordSize];
     ins::encodeStateRecord(state, record);
     if (platform::replaceFile(path.c_str(), record, static_cast<int32_t>(L::kRecordSize)) ==
@@ -67,25 +80,18 @@ bool writeRecord(const std::string& path, const ins::RetainedState& state) {
     return false;
 }
 
-// JSON strings hold the file name and non-finite doubles; names are plain.
-std::string jsonString(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        if (static_cast<unsigned char>(c) < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
-            continue;
-        }
-        out += c;
-    }
-    return out + "\"";
+// Whole numbers and finite doubles as numbers; a double that is not finite
+// as its text ("nan", "inf", "-inf"), which JSON has no number for.
+Json jsonValue(const Field& f) {
+    if (f.float64 != nullptr) return std::isfinite(*f.float64) ? Json(*f.float64) : Json(f.text());
+    if (f.int32 != nullptr) return *f.int32;
+    if (f.int8 != nullptr) return *f.int8;
+    return *f.uint8;
 }
 
-std::string jsonValue(const Field& f) {
-    if (f.float64 != nullptr && !std::isfinite(*f.float64)) return jsonString(f.text());
-    return f.text();
+// File names need not be UTF-8.
+void printJson(const Json& value) {
+    std::puts(value.dump(2, ' ', false, Json::error_handler_t::replace).c_str());
 }
 
 // --- show
@@ -99,25 +105,24 @@ void showText(const std::string& path, ins::RetainedState& state) {
 }
 
 void showJson(const std::string& path, ins::RetainedState& state) {
-    std::printf("{\"file\": %s, \"headerWord0\": %d, \"headerWord1\": %d, \"units\": [", jsonString(path).c_str(),
-                state.headerWord0, state.headerWord1);
+    Json units = Json::array();
     for (int u = 0; u < 3; ++u) {
-        std::printf("%s\n  {\"unit\": %d", u == 0 ? "" : ",", u + 1);
-        for (const Field& f : unitFields(state.units[u]))
-            std::printf(", \"%s\": %s", f.name.c_str(), jsonValue(f).c_str());
-        std::printf("}");
+        Json unit = {{"unit", u + 1}};
+        for (const Field& f : unitFields(state.units[u])) unit[f.name] = jsonValue(f);
+        units.push_back(unit);
     }
-    std::printf("\n]}\n");
+    printJson({{"file", path},
+               {"headerWord0", state.headerWord0},
+               {"headerWord1", state.headerWord1},
+               {"units", units}});
 }
 
 // A record's values, or a message and false when the file is not a whole
 // record.
 bool readRecord(const std::string& path, ins::RetainedState* state) {
     std::vector<uint8_t> bytes;
-    if (!readWhole(path, &bytes)) {
-        std::fprintf(stderr, "insstate: cannot read %s\n", path.c_str());
-        return false;
-    }
+    std::uintmax_t size = 0;
+    if (!readStart(path, &bytes, &size)) return false;
     if (bytes.size() < L::kRecordSize) {
         std::fprintf(stderr, "insstate: %s holds %zu bytes, a record is %zu\n", path.c_str(), bytes.size(),
                      L::kRecordSize);
@@ -163,16 +168,16 @@ void checkUnit(int unitNumber, ins::RetainedUnit stored, std::vector<Finding>* f
 
 // What a load makes of the file; returns true when it would change or
 // reject something.
-bool checkFile(const std::vector<uint8_t>& bytes, std::vector<Finding>* findings) {
+bool checkFile(const std::vector<uint8_t>& bytes, std::uintmax_t size, std::vector<Finding>* findings) {
     if (bytes.size() < L::kRecordSize) {
-        findings->push_back({0, "size", std::to_string(bytes.size()), "",
+        findings->push_back({0, "size", std::to_string(size), "",
                              "shorter than a record: a load reports code 8-82, gives every unit a 28.0 V battery "
                              "and new failure draws, takes nothing else and never saves over the file",
                              true});
         return true;
     }
-    if (bytes.size() > L::kRecordSize)
-        findings->push_back({0, "size", std::to_string(bytes.size()), std::to_string(L::kRecordSize),
+    if (size > L::kRecordSize)
+        findings->push_back({0, "size", std::to_string(size), std::to_string(L::kRecordSize),
                              "only the first record is read", false});
     const ins::RetainedState state = ins::decodeStateRecord(bytes.data());
     if (state.headerWord0 != ins::kStateHeaderWord)
@@ -184,8 +189,8 @@ bool checkFile(const std::vector<uint8_t>& bytes, std::vector<Finding>* findings
     return false;
 }
 
-void printFindingsText(const std::string& path, std::size_t size, bool changes, const std::vector<Finding>& found) {
-    std::printf("file %s: %zu bytes\n", path.c_str(), size);
+void printFindingsText(const std::string& path, std::uintmax_t size, bool changes, const std::vector<Finding>& found) {
+    std::printf("file %s: %ju bytes\n", path.c_str(), size);
     for (const Finding& f : found) {
         if (f.unit != 0) std::printf("unit %d ", f.unit);
         std::printf("%s %s", f.field.c_str(), f.stored.c_str());
@@ -195,36 +200,34 @@ void printFindingsText(const std::string& path, std::size_t size, bool changes, 
     std::printf(changes ? "a load would not take the file as it is\n" : "a load takes the file as it is\n");
 }
 
-void printFindingsJson(const std::string& path, std::size_t size, bool changes, const std::vector<Finding>& found) {
-    std::printf("{\"file\": %s, \"size\": %zu, \"loadsAsIs\": %s, \"findings\": [", jsonString(path).c_str(), size,
-                changes ? "false" : "true");
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        const Finding& f = found[i];
-        std::printf("%s\n  {\"unit\": %d, \"field\": %s, \"stored\": %s, \"loaded\": %s, \"note\": %s}",
-                    i == 0 ? "" : ",", f.unit, jsonString(f.field).c_str(), jsonString(f.stored).c_str(),
-                    jsonString(f.loaded).c_str(), jsonString(f.note).c_str());
-    }
-    std::printf("\n]}\n");
+void printFindingsJson(const std::string& path, std::uintmax_t size, bool changes, const std::vector<Finding>& found) {
+    Json findings = Json::array();
+    for (const Finding& f : found)
+        findings.push_back(
+            {{"unit", f.unit}, {"field", f.field}, {"stored", f.stored}, {"loaded", f.loaded}, {"note", f.note}});
+    printJson({{"file", path}, {"size", size}, {"loadsAsIs", !changes}, {"findings", findings}});
 }
 
 int check(const Options& o) {
     std::vector<uint8_t> bytes;
-    if (!readWhole(o.file, &bytes)) {
-        std::fprintf(stderr, "insstate: cannot read %s\n", o.file.c_str());
-        return kTrouble;
-    }
+    std::uintmax_t size = 0;
+    if (!readStart(o.file, &bytes, &size)) return kTrouble;
     std::vector<Finding> findings;
-    const bool changes = checkFile(bytes, &findings);
+    const bool changes = checkFile(bytes, size, &findings);
     if (o.json)
-        printFindingsJson(o.file, bytes.size(), changes, findings);
+        printFindingsJson(o.file, size, changes, findings);
     else
-        printFindingsText(o.file, bytes.size(), changes, findings);
+        printFindingsText(o.file, size, changes, findings);
     return changes ? kFound : kDone;
 }
 
 // --- default and set
 
 int writeDefault(const Options& o) {
+    if (auto why = commandline::unwritableFile(o.file)) {
+        std::fprintf(stderr, "insstate: will not write %s: it %s\n", o.file.c_str(), why->c_str());
+        return kTrouble;
+    }
     if (!o.force && platform::fileExists(o.file.c_str())) {
         std::fprintf(stderr, "insstate: %s exists (--force replaces it)\n", o.file.c_str());
         return kTrouble;
@@ -249,7 +252,6 @@ bool setField(ins::RetainedState& state, const std::string& unit, const std::str
 }
 
 int set(const Options& o) {
-    if (o.rest.empty() || o.rest.size() % 3 != 0) return usage();
     ins::RetainedState state{};
     if (!readRecord(o.file, &state)) return kTrouble;
     for (std::size_t i = 0; i < o.rest.size(); i += 3)
@@ -257,32 +259,44 @@ int set(const Options& o) {
     return writeRecord(o.file, state) ? kDone : kTrouble;
 }
 
-bool parseOptions(int argc, char** argv, Options* o) {
-    if (argc < 3) return false;
-    o->command = argv[1];
-    o->file = argv[2];
-    for (int i = 3; i < argc; ++i) {
-        const std::string word = argv[i];
-        if (word == "--json" && (o->command == "show" || o->command == "check"))
-            o->json = true;
-        else if (word == "--force" && o->command == "default")
-            o->force = true;
-        else if (o->command == "set")
-            o->rest.push_back(word);
-        else
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+    CLI::App app("Reads, checks and writes the navigation units' state file from outside the simulator "
+                 "(docs/tools.md).",
+                 "insstate");
+    commandline::configure(app);
+    app.footer("Exit status: 0 done (check: a load takes the file as it is), 1 check found something a load\n"
+               "would change or reject, 2 bad command line or a file that cannot be read or written.");
+    app.require_subcommand(1);
     Options o;
-    if (!parseOptions(argc, argv, &o)) return usage();
-    if (o.command == "show") return show(o);
-    if (o.command == "check") return check(o);
-    if (o.command == "default") return writeDefault(o);
-    if (o.command == "set") return set(o);
-    return usage();
+
+    CLI::App* showCommand = app.add_subcommand("show", "prints every field of the three units");
+    showCommand->add_option("FILE", o.file, "the state file")->required();
+    showCommand->add_flag("--json", o.json, "one JSON object instead of text");
+
+    CLI::App* checkCommand = app.add_subcommand("check", "tells what a load would change: size, ranges, new draws");
+    checkCommand->add_option("FILE", o.file, "the state file")->required();
+    checkCommand->add_flag("--json", o.json, "one JSON object instead of text");
+
+    CLI::App* defaultCommand = app.add_subcommand("default", "writes the record a first load creates");
+    defaultCommand->add_option("FILE", o.file, "the state file")->required();
+    defaultCommand->add_flag("--force", o.force, "replaces an existing file");
+
+    CLI::App* setCommand = app.add_subcommand("set", "changes fields of a whole record");
+    setCommand->add_option("FILE", o.file, "the state file")->required();
+    setCommand->add_option("UNIT FIELD VALUE", o.rest,
+                           "unit 1..3, a field as 'insstate show' names it (failureDrawUnit, batteryVoltage,\n"
+                           "dmeStations[3].latitude, dmeStationEntered[3], ...) and its new value; repeated")
+        ->required()
+        ->expected(3, CLI::detail::expected_max_vector_size);
+
+    if (auto status = commandline::parse(app, argc, argv)) return *status;
+    if (setCommand->parsed() && o.rest.size() % 3 != 0)
+        return commandline::usageError(app, "set takes UNIT FIELD VALUE in threes, got " +
+                                                std::to_string(o.rest.size()) + " words after the file");
+    if (showCommand->parsed()) return show(o);
+    if (checkCommand->parsed()) return check(o);
+    if (defaultCommand->parsed()) return writeDefault(o);
+    return set(o);
 }
