@@ -180,7 +180,7 @@ void Crew::openCduWindows() {
         host::GaugeInstance* cdu = host_.gauge(cduName(u));
         if (cdu == nullptr) stop("the panel has no " + cduName(u) + ": the crew cannot work the unit");
         if (cdu->window->open) continue;
-        if (host_.gauge(icons[u - 1]) != nullptr) hands_.clickGauge(icons[u - 1], kIconPoint, kIconPoint);
+        if (host_.gauge(icons[u - 1]) != nullptr) hands_.click(icons[u - 1], "ICON");
         if (!cdu->window->open)
             stop("the window of " + cduName(u) + " is closed and no panel icon opens it");
         note(u, "CDU window opened with its panel icon");
@@ -330,9 +330,9 @@ void Crew::couple(int unit) {
         handSteering_ = true;
         return;
     }
-    hands_.clickGauge("NavModeTriple", kNavModeX[unit - 1], kNavModeY);
+    hands_.click("NavModeTriple", unitPoint(unit));
     waitSteps(1);
-    if (hands_.iconFrame("NavModeTriple", 12 + 48 * (unit - 1), 33) != 1) {
+    if (hands_.iconFrame("NavModeTriple", unitPoint(unit) + "_BUTTON") != 1) {
         note(unit, "coupling button does not light: the crew flies the headings");
         handSteering_ = true;
         return;
@@ -792,8 +792,8 @@ std::optional<host::LatLon> Crew::readUnitPosition(int unit) {
 }
 
 bool Crew::updating(int unit) const {
-    static const int x[] = {56, 139};
-    return unit <= 2 && host_.gauge("UpdateFlags") != nullptr && hands_.iconFrame("UpdateFlags", x[unit - 1], 56) == 1;
+    return unit <= 2 && host_.gauge("UpdateFlags") != nullptr &&
+           hands_.iconFrame("UpdateFlags", unitPoint(unit) + "_LIGHT") == 1;
 }
 
 // Near the coasts units 1 and 2 update from the nearest stations their
@@ -959,8 +959,8 @@ void Crew::sample() {
         }
     }
     if (host_.gauge("UpdateFlags")) {
-        s.dmeUpdating[0] = hands_.iconFrame("UpdateFlags", 56, 56) == 1;
-        s.dmeUpdating[1] = hands_.iconFrame("UpdateFlags", 139, 56) == 1;
+        s.dmeUpdating[0] = hands_.iconFrame("UpdateFlags", "UNIT_1_LIGHT") == 1;
+        s.dmeUpdating[1] = hands_.iconFrame("UpdateFlags", "UNIT_2_LIGHT") == 1;
     }
     s.mixConditions = allNav && !anyWarning && !s.dmeUpdating[0] && !s.dmeUpdating[1] && !pureInertial_;
     log_.samples.push_back(s);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <sstream>
 
 #include "panel/panel.h"
 
@@ -10,30 +12,57 @@ namespace crew {
 
 namespace {
 
-struct Point {
-    const char* name;  // as tests/scenarios/panels/ins.points names it
+// Names of the points the crew clicks, in CduKey and MsuKnob order.
+constexpr const char* kCduKeyPoints[] = {
+    "KEY_0",    "KEY_1",  "KEY_2",  "KEY_3",  "KEY_4",   "KEY_5",         "KEY_6",          "KEY_7", "KEY_8",
+    "KEY_9",    "CLEAR",  "HOLD",   "REMOTE", "INSERT",  "WPT_CHG",       "WPT_DOWN",       "WPT_UP", "DIM_UP",
+    "DIM_DOWN", "DATA_SEL_LEFT", "DATA_SEL_RIGHT", "AUTO", "TEST", "MAN", "KEYBOARD",
+};
+constexpr const char* kMsuKnobPoints[] = {"KNOB_LEFT", "KNOB_PULL", "KNOB_RIGHT"};
+// The lights, in CduLamp order.
+constexpr const char* kLampPoints[] = {"HOLD_LIGHT",  "REMOTE_LIGHT", "INSERT_LIGHT",  "ALERT_LIGHT",
+                                       "BAT_LIGHT",   "WARN_LIGHT",   "WPT_CHG_LIGHT"};
+
+struct Pixel {
     int x, y;
 };
 
-// Centres of the CDU's mouse areas, in CduKey order.
-constexpr Point kCduPoints[] = {
-    {"KEY_0", 232, 262}, {"KEY_1", 232, 130}, {"KEY_2", 276, 130}, {"KEY_3", 319, 130}, {"KEY_4", 232, 173},
-    {"KEY_5", 276, 173}, {"KEY_6", 319, 173}, {"KEY_7", 232, 218}, {"KEY_8", 276, 218}, {"KEY_9", 319, 218},
-    {"CLEAR", 300, 262},     {"HOLD", 57, 83},         {"REMOTE", 102, 83}, {"INSERT", 169, 83}, {"WPT_CHG", 189, 179},
-    {"WPT_DOWN", 56, 128},   {"WPT_UP", 107, 128},     {"DIM_UP", 73, 200}, {"DIM_DOWN", 73, 235},
-    {"DATA_SEL_LEFT", 45, 217}, {"DATA_SEL_RIGHT", 103, 217},
-    {"AUTO", 133, 272},      {"TEST", 155, 270},       {"MAN", 176, 272},   {"KEYBOARD", 12, 25},
-};
+// The built-in points file read once: "GAUGE NAME" -> pixel, GAUGE being an
+// instance name or a prefix ending in '*'.
+const std::map<std::string, Pixel>& namedPoints() {
+    static const std::map<std::string, Pixel> points = [] {
+        std::map<std::string, Pixel> read;
+        std::istringstream text(panelPointsText());
+        std::string line;
+        while (std::getline(text, line)) {
+            std::istringstream in(line);
+            std::string word, gauge, name;
+            Pixel p{};
+            if (in >> word && word == "point" && in >> gauge >> name >> p.x >> p.y) read[gauge + " " + name] = p;
+        }
+        return read;
+    }();
+    return points;
+}
 
-constexpr Point kMsuPoints[] = {{"KNOB_LEFT", 48, 50}, {"KNOB_PULL", 80, 50}, {"KNOB_RIGHT", 110, 50}};
+// The point NAME of a gauge instance: named for the instance itself, else
+// for the longest prefix of its name.
+std::optional<Pixel> findPoint(const std::string& instance, const std::string& name) {
+    const auto& points = namedPoints();
+    if (auto it = points.find(instance + " " + name); it != points.end()) return it->second;
+    for (std::size_t n = instance.size(); n > 0; --n)
+        if (auto it = points.find(instance.substr(0, n) + "* " + name); it != points.end()) return it->second;
+    return std::nullopt;
+}
 
-// Lamp icons by their place in the gauge, in CduLamp order.
-constexpr struct {
-    int x, y;
-} kLampIcons[] = {{39, 66}, {85, 66}, {142, 66}, {215, 66}, {258, 66}, {301, 66}, {172, 162}};
+Pixel pointOf(const std::string& instance, const std::string& name) {
+    if (auto p = findPoint(instance, name)) return *p;
+    throw host::HostError("the crew's panel points name no point " + name + " for " + instance);
+}
 
-std::string elementText(host::GaugeInstance& g, int x, int y) {
-    host::ElementState* e = g.elementAt(x, y);
+std::string elementText(host::GaugeInstance& g, const std::string& point) {
+    const Pixel p = pointOf(g.instanceName, point);
+    host::ElementState* e = g.elementAt(p.x, p.y);
     return e ? e->text : std::string();
 }
 
@@ -44,14 +73,28 @@ std::string trimmed(const std::string& s) {
 
 }  // namespace
 
-std::vector<NamedPoint> crewPoints() {
-    std::vector<NamedPoint> out;
-    for (const Point& p : kCduPoints) out.push_back({"CDU*", p.name, p.x, p.y});
-    for (const Point& p : kMsuPoints) out.push_back({"MSU*", p.name, p.x, p.y});
-    for (int u = 1; u <= 3; ++u) out.push_back({"NavMode*", "UNIT_" + std::to_string(u), kNavModeX[u - 1], kNavModeY});
-    out.push_back({"CduPanelIcon*", "ICON", kIconPoint, kIconPoint});
-    return out;
+std::vector<std::string> missingCrewPoints() {
+    std::vector<std::pair<std::string, std::string>> used;
+    for (const char* name : kCduKeyPoints) used.emplace_back("CDU1", name);
+    for (const char* name : kLampPoints) used.emplace_back("CDU1", name);
+    for (const char* name : {"LEFT_DISPLAY", "RIGHT_DISPLAY", "FROM_TO", "LEFT_UPPER_LETTER", "LEFT_LOWER_LETTER",
+                             "RIGHT_UPPER_LETTER", "RIGHT_LOWER_LETTER", "DATA_SELECTOR", "WPT_NUMBER"})
+        used.emplace_back("CDU3", name);
+    for (const char* name : kMsuKnobPoints) used.emplace_back("MSU2", name);
+    for (const char* name : {"KNOB", "NAV_READY_LIGHT"}) used.emplace_back("MSU3", name);
+    for (int u = 1; u <= 3; ++u) {
+        used.emplace_back("NavModeTriple", unitPoint(u));
+        used.emplace_back("NavModeTriple", unitPoint(u) + "_BUTTON");
+    }
+    for (int u = 1; u <= 2; ++u) used.emplace_back("UpdateFlags", unitPoint(u) + "_LIGHT");
+    for (const char* icon : {"CduPanelIcon", "CduPanelIconB", "CduPanelIconL"}) used.emplace_back(icon, "ICON");
+    std::vector<std::string> missing;
+    for (const auto& [instance, name] : used)
+        if (!findPoint(instance, name)) missing.push_back(instance + " " + name);
+    return missing;
 }
+
+std::string unitPoint(int unit) { return "UNIT_" + std::to_string(unit); }
 
 std::string cduName(int unit) { return "CDU" + std::to_string(unit); }
 std::string msuName(int unit) { return "MSU" + std::to_string(unit); }
@@ -63,12 +106,12 @@ host::GaugeInstance& PanelHands::gauge(const std::string& name) const {
 }
 
 void PanelHands::press(int unit, CduKey key, bool alternate) {
-    Point p = kCduPoints[int(key)];
+    const Pixel p = pointOf(cduName(unit), kCduKeyPoints[int(key)]);
     host_.mouse(gauge(cduName(unit)), p.x, p.y, alternate ? MOUSE_RIGHTSINGLE : MOUSE_LEFTSINGLE);
 }
 
 void PanelHands::testClick(int unit) {
-    Point p = kCduPoints[int(CduKey::test)];
+    const Pixel p = pointOf(cduName(unit), kCduKeyPoints[int(CduKey::test)]);
     host::GaugeInstance& g = gauge(cduName(unit));
     host_.mouse(g, p.x, p.y, MOUSE_LEFTSINGLE);
     // The release comes a frame later, as a hand lets go.
@@ -77,41 +120,40 @@ void PanelHands::testClick(int unit) {
 }
 
 void PanelHands::turnKnob(int unit, MsuKnob how) {
-    Point p = kMsuPoints[int(how)];
+    const Pixel p = pointOf(msuName(unit), kMsuKnobPoints[int(how)]);
     host_.mouse(gauge(msuName(unit)), p.x, p.y, MOUSE_LEFTSINGLE);
 }
 
-void PanelHands::clickGauge(const std::string& instance, int x, int y) {
-    host_.mouse(gauge(instance), x, y, MOUSE_LEFTSINGLE);
+void PanelHands::click(const std::string& instance, const std::string& point) {
+    const Pixel p = pointOf(instance, point);
+    host_.mouse(gauge(instance), p.x, p.y, MOUSE_LEFTSINGLE);
 }
 
 CduDisplay PanelHands::display(int unit) const {
     host::GaugeInstance& g = gauge(cduName(unit));
     CduDisplay d;
-    d.left = elementText(g, 40, 20);
-    d.right = elementText(g, 187, 20);
-    d.fromTo = elementText(g, 153, 120);
-    d.leftUpper = elementText(g, 159, 16) == "N";
-    d.leftLower = elementText(g, 159, 34) == "S";
-    d.rightUpper = elementText(g, 326, 17) == "E";
-    d.rightLower = elementText(g, 326, 34) == "W";
+    d.left = elementText(g, "LEFT_DISPLAY");
+    d.right = elementText(g, "RIGHT_DISPLAY");
+    d.fromTo = elementText(g, "FROM_TO");
+    d.leftUpper = elementText(g, "LEFT_UPPER_LETTER") == "N";
+    d.leftLower = elementText(g, "LEFT_LOWER_LETTER") == "S";
+    d.rightUpper = elementText(g, "RIGHT_UPPER_LETTER") == "E";
+    d.rightLower = elementText(g, "RIGHT_LOWER_LETTER") == "W";
     return d;
 }
 
-int PanelHands::iconFrame(const std::string& instance, int x, int y) const {
-    host::ElementState* e = gauge(instance).elementAt(x, y);
+int PanelHands::iconFrame(const std::string& instance, const std::string& point) const {
+    const Pixel p = pointOf(instance, point);
+    host::ElementState* e = gauge(instance).elementAt(p.x, p.y);
     return e ? e->frame : -1;
 }
 
-bool PanelHands::lamp(int unit, CduLamp which) const {
-    const auto p = kLampIcons[int(which)];
-    return iconFrame(cduName(unit), p.x, p.y) == 4;
-}
+bool PanelHands::lamp(int unit, CduLamp which) const { return iconFrame(cduName(unit), kLampPoints[int(which)]) == 4; }
 
-int PanelHands::dataSelector(int unit) const { return iconFrame(cduName(unit), 26, 177); }
-int PanelHands::waypointSelector(int unit) const { return iconFrame(cduName(unit), 75, 111); }
-int PanelHands::knobFrame(int unit) const { return iconFrame(msuName(unit), 22, 1); }
-bool PanelHands::navReady(int unit) const { return iconFrame(msuName(unit), 154, 30) == 0; }
+int PanelHands::dataSelector(int unit) const { return iconFrame(cduName(unit), "DATA_SELECTOR"); }
+int PanelHands::waypointSelector(int unit) const { return iconFrame(cduName(unit), "WPT_NUMBER"); }
+int PanelHands::knobFrame(int unit) const { return iconFrame(msuName(unit), "KNOB"); }
+bool PanelHands::navReady(int unit) const { return iconFrame(msuName(unit), "NAV_READY_LIGHT") == 0; }
 
 std::optional<host::LatLon> readPosition(const CduDisplay& d) {
     auto parse = [](const std::string& text, int degreeDigits, double& out) {

@@ -41,7 +41,8 @@ public:
     // Unit n's CDU (1..3) and MSU as the crew sees them.
     void press(int unit, CduKey key, bool alternate = false);  // alternate: the right button
     void turnKnob(int unit, MsuKnob how);
-    void clickGauge(const std::string& instance, int x, int y);
+    // A click at a gauge's named point (the points file's names).
+    void click(const std::string& instance, const std::string& point);
     // The TEST position held and let go again (a click, then a release).
     void testClick(int unit);
 
@@ -51,7 +52,7 @@ public:
     int waypointSelector(int unit) const;
     int knobFrame(int unit) const;  // 0..4 OFF..ATTITUDE (+5 pulled)
     bool navReady(int unit) const;
-    int iconFrame(const std::string& instance, int x, int y) const;
+    int iconFrame(const std::string& instance, const std::string& point) const;
 
     host::Host& host() { return host_; }
 
@@ -68,18 +69,14 @@ std::optional<host::LatLon> readPosition(const CduDisplay& d);
 // tenth of a minute.
 std::string coordinateDigits(double degrees, bool latitude);
 
-// Where the crew clicks, by the names the scenario files give these points
-// (GAUGE is an instance-name prefix ending in '*').
-struct NamedPoint {
-    std::string gauge, name;
-    int x, y;
-};
-std::vector<NamedPoint> crewPoints();
-
-// The coupling buttons of units 1..3 on NavModeTriple, and a panel icon.
-inline constexpr int kNavModeX[] = {27, 75, 123};
-inline constexpr int kNavModeY = 60;
-inline constexpr int kIconPoint = 9;
+// The points file of the scenarios (tests/scenarios/panels/ins.points), as
+// built into the host: every point the crew clicks or reads is named there.
+const char* panelPointsText();
+// The points the crew uses that the built-in file does not name; empty when
+// it names them all.
+std::vector<std::string> missingCrewPoints();
+// "UNIT_n", the coupling selector's point of unit n.
+std::string unitPoint(int unit);
 
 std::string cduName(int unit);
 std::string msuName(int unit);
