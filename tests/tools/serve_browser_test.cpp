@@ -122,20 +122,6 @@ std::string decodeBase64(const std::string& text) {
     return out;
 }
 
-// A program started in the background, its output to a file.
-pid_t start(const std::string& program, const std::vector<std::string>& words, const std::string& output) {
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-    argv.push_back(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        if (!freopen(output.c_str(), "w", stdout) || !freopen((output + ".err").c_str(), "w", stderr)) _exit(127);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    return child;
-}
-
 // The scenario: unit 2 aligns (and so takes requests at every step), unit
 // 1 goes between OFF and STANDBY every two seconds or so, for about half a
 // minute. Frames run a tenth of a second at a time with a pause of about as
@@ -144,7 +130,7 @@ pid_t start(const std::string& program, const std::vector<std::string>& words, c
 std::string scenario() {
     std::string text = "include " SCENARIO_PANELS "/ins.points\npanel " SCENARIO_PANELS "/config.cfg\n"
                        "set engines 2\nset engine1 1\nset engine2 1\nframes 1\n"
-                       "click MSU2 KNOB_RIGHT\nrun 2\nclick MSU2 KNOB_PULL\nclick MSU2 KNOB_RIGHT\nrun 2\n";
+                       "click MSU2 KNOB_RIGHT\nrun 2\nclick MSU2 KNOB_PULL\nclick MSU2 KNOB_RIGHT\nrun 600\n";
     const std::string step = "run 0.1\nexec insblock --name ${BLOCK} watch --count 8 --interval 10\n";
     for (int i = 0; i < 300; ++i) {
         if (i % 20 == 10) text += i % 40 == 10 ? "click MSU1 KNOB_RIGHT\n" : "click MSU1 KNOB_LEFT\n";
@@ -159,7 +145,7 @@ TEST(ServeBrowserTest, ThePageFollowsTheUnitsAndSendsTheirRequests) {
     const std::string dir = scratch.dir.string();
     const std::string block = "_Orva120.serve_browser_test." + std::to_string(getpid());
     std::ofstream(dir + "/page.scn") << scenario();
-    const pid_t host = start(GAUGEHOST_PROGRAM, {"run", dir + "/page.scn", "--out", dir + "/out", "--block-name", block},
+    const pid_t host = tooltest::start(GAUGEHOST_PROGRAM, {"run", dir + "/page.scn", "--out", dir + "/out", "--block-name", block},
                              dir + "/host.txt");
     ASSERT_GT(host, 0);
     struct Stop {

@@ -80,17 +80,9 @@ public:
     Server(const std::string& program, const std::string& block, const std::filesystem::path& dir,
            const std::vector<std::string>& more = {}) {
         output_ = (dir / "serve.txt").string();
-        std::vector<std::string> words = {program, "--name", block, "serve", "--port", "0"};
+        std::vector<std::string> words = {"--name", block, "serve", "--port", "0"};
         words.insert(words.end(), more.begin(), more.end());
-        std::vector<char*> argv;
-        for (std::string& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        pid_ = fork();
-        if (pid_ == 0) {
-            if (!freopen(output_.c_str(), "w", stdout) || !freopen((output_ + ".err").c_str(), "w", stderr)) _exit(127);
-            execv(program.c_str(), argv.data());
-            _exit(127);
-        }
+        pid_ = tooltest::start(program, words, output_);
         // It prints its address once it listens.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < deadline) {

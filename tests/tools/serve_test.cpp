@@ -99,8 +99,12 @@ TEST_F(ServeTest, EveryRouteAnswersItsMethodsAndNothingElse) {
         EXPECT_EQ(result->status, c.status) << c.method << " " << c.path << ": " << result->body;
         EXPECT_EQ(result->get_header_value("Content-Type").rfind(c.contentType, 0), 0u)
             << c.method << " " << c.path << ": " << result->get_header_value("Content-Type");
-        if (c.status == 405) EXPECT_FALSE(result->get_header_value("Allow").empty()) << c.path;
-        if (c.status >= 400) EXPECT_TRUE(json::parse(result->body).contains("error")) << result->body;
+        if (c.status == 405) {
+            EXPECT_FALSE(result->get_header_value("Allow").empty()) << c.path;
+        }
+        if (c.status >= 400 && c.method != std::string("HEAD")) {
+            EXPECT_TRUE(json::parse(result->body).contains("error")) << result->body;
+        }
     }
 
     // The page loads nothing from elsewhere.
@@ -208,7 +212,9 @@ TEST_F(ServeTest, CommandsSetTheRequestByteAndReturnTheUnitsAnswer) {
         EXPECT_EQ(result->status, 200) << g.body << ": " << result->body;
         const json answer = json::parse(result->body);
         EXPECT_EQ(answer["taken"], true) << g.body;
-        if (g.field != nullptr) EXPECT_EQ(answer[g.field], g.value) << g.body;
+        if (g.field != nullptr) {
+            EXPECT_EQ(answer[g.field], g.value) << g.body;
+        }
         EXPECT_EQ(answer["message"], g.message) << g.body;
     }
     EXPECT_EQ(held.area(1)[ins::kAreaCouplingReported], 1);

@@ -18,6 +18,7 @@
 #include <windows.h>
 #include <bcrypt.h>
 #else
+#include <signal.h>
 #include <sys/random.h>
 #endif
 
@@ -89,11 +90,14 @@ public:
         poller_.join();
     }
 
-    // A new listener; false when there are already as many as are served.
-    bool join() {
+    // A new listener, which waits for a snapshot taken after it came (the
+    // last one may be from long ago); false when there are already as many
+    // as are served.
+    bool join(uint64_t* seen) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (streams_ >= kMaxStreams) return false;
         ++streams_;
+        *seen = sequence_;
         changed_.notify_all();
         return true;
     }
@@ -354,6 +358,11 @@ bool serve(const Options& options) {
         std::fprintf(stderr, "insblock: the system's random source gave no token: not serving beyond this machine\n");
         return false;
     }
+#if !defined(_WIN32)
+    // A page closed while its answer is written ends that connection, not
+    // the server.
+    signal(SIGPIPE, SIG_IGN);
+#endif
     Source source(options.blockName);
     Feed feed(source, options.updatesPerSecond);
 
@@ -411,12 +420,12 @@ bool serve(const Options& options) {
         reply(res, snapshot["units"].is_null() ? 503 : 200, snapshot);
     });
     server.Get("/api/events", [&](const httplib::Request&, httplib::Response& res) {
-        if (!feed.join()) {
+        auto seen = std::make_shared<uint64_t>(0);
+        if (!feed.join(seen.get())) {
             res.set_header("Retry-After", "5");
             error(res, 503, "as many pages are open as are served");
             return;
         }
-        auto seen = std::make_shared<uint64_t>(0);
         res.set_chunked_content_provider(
             "text/event-stream",
             [&feed, seen](size_t, httplib::DataSink& sink) {
