@@ -38,7 +38,7 @@ public:
             dup2(quiet, 2);
             const std::string dataDir = "--user-data-dir=" + profile.string();
             execl(kChromium, kChromium, "--headless=new", "--remote-debugging-pipe", "--no-sandbox", "--disable-gpu",
-                  "--no-first-run", "--no-default-browser-check", "--disable-extensions", "--window-size=1100,640",
+                  "--no-first-run", "--no-default-browser-check", "--disable-extensions", "--window-size=1100,780",
                   dataDir.c_str(), "about:blank", static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -208,7 +208,8 @@ TEST(ServeBrowserTest, ThePageFollowsTheUnitsAndSendsTheirRequests) {
     // A click, as a pointer gives it, on unit 2's heading-output button.
     const bool steeringBefore = area(2)[ins::kAreaSteeringOutputEnabled] != 0;
     const json box = json::parse(browser.evaluate(
-        session, "JSON.stringify(document.getElementById('steering-button-2').getBoundingClientRect())"));
+        session, "(() => { const b = document.getElementById('steering-button-2'); b.scrollIntoView({block: 'center'}); "
+                 "return JSON.stringify(b.getBoundingClientRect()); })()"));
     const double x = box["x"].get<double>() + box["width"].get<double>() / 2;
     const double y = box["y"].get<double>() + box["height"].get<double>() / 2;
     // The request byte, watched from here while the click goes.

@@ -78,7 +78,7 @@ table { border-collapse: collapse; width: 100%; }
 th { text-align: left; font-weight: normal; color: #9aa4ad; padding: 1px 8px 1px 0; }
 td { text-align: right; font-family: monospace; font-size: 15px; }
 td.mode { font-weight: bold; color: #ffd24a; }
-.cdi { width: 100%; height: 80px; margin-top: 6px; background: #14171a; border-radius: 4px; }
+.cdi { width: 100%; height: 64px; margin-top: 6px; background: #14171a; border-radius: 4px; }
 .cdi .dots circle { fill: none; stroke: #cfd6dc; stroke-width: 1.5; }
 .cdi .centre { stroke: #5f6a73; stroke-width: 1; }
 .cdi .needle line { stroke: #ff4fd8; stroke-width: 4; }
