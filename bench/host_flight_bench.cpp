@@ -29,8 +29,7 @@ const host::LatLon kLondon{51.487, -0.467};
 
 // The simulator's folder: the modules may write files relative to it (the
 // navigation units' state file), and the throttle gauge finds its sound
-// library there. Without the library the gauge tries to load it again at
-// every update, which would be most of what this measures.
+// library there, as it would in the simulator's own folder.
 fs::path simulatorFolder() {
     fs::path dir = fs::temp_directory_path() / ("host_flight_bench_" + std::to_string(::getpid()));
     fs::create_directories(dir);

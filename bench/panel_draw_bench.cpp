@@ -11,67 +11,14 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
-#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <vector>
 
 #include "bench/full_panel.h"
+#include "bench/heap_counter.h"
 #include "host/host.h"
 #include "host/render.h"
-
-#include <malloc.h>
-
-#include <new>
-
-namespace {
-std::atomic<long> g_allocations{0};  // malloc and its kin
-std::atomic<long> g_newAllocations{0};  // operator new
-}
-
-// The C library's own allocator under its internal names; every other
-// library of the program reaches ours first.
-extern "C" {
-void* __libc_malloc(std::size_t);
-void* __libc_calloc(std::size_t, std::size_t);
-void* __libc_realloc(void*, std::size_t);
-void* __libc_memalign(std::size_t, std::size_t);
-void __libc_free(void*);
-
-void* malloc(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(size);
-}
-void* calloc(std::size_t count, std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(count, size);
-}
-void* realloc(void* p, std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(p, size);
-}
-void* aligned_alloc(std::size_t alignment, std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_memalign(alignment, size);
-}
-int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    *out = __libc_memalign(alignment, size);
-    return *out != nullptr ? 0 : 12;  // ENOMEM
-}
-void free(void* p) { __libc_free(p); }
-}
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    g_newAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { free(p); }
-void operator delete(void* p, std::size_t) noexcept { free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -138,16 +85,16 @@ void BM_FullPanelDraw(benchmark::State& state) {
                 h.frame();
                 screen.draw();
             }
-            const long before = g_allocations.load(), newBefore = g_newAllocations.load();
+            const long before = bench::heapAllocations(), newBefore = bench::newAllocations();
             const std::size_t heapBefore = mallinfo2().uordblks;
             for (auto _ : state) {
                 if (runFrames) h.frame();
                 screen.draw();
             }
             const double frames = static_cast<double>(state.iterations());
-            const long ours = g_newAllocations.load() - newBefore;
+            const long ours = bench::newAllocations() - newBefore;
             state.counters["new_per_frame"] = static_cast<double>(ours) / frames;
-            state.counters["malloc_per_frame"] = static_cast<double>(g_allocations.load() - before) / frames;
+            state.counters["malloc_per_frame"] = static_cast<double>(bench::heapAllocations() - before) / frames;
             state.counters["heap_growth_bytes"] =
                 static_cast<double>(static_cast<long>(mallinfo2().uordblks) - static_cast<long>(heapBefore));
             state.counters["pixels"] = static_cast<double>(screen.pixels());

@@ -5,7 +5,8 @@
 // gauges' mouse areas). A frame sends pre-update to every gauge and
 // evaluates every element. Argument 0 runs without the sound library in the
 // simulator's folder, 1 with it. The allocation counter shows that a frame
-// allocates nothing.
+// allocates nothing. BM_MissingSoundLibrary prices the throttle gauge's look
+// for a missing library.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include "bench/allocation_counter.h"
 #include "bench/full_panel.h"
 #include "host/host.h"
+#include "platform/dynlib.h"
 
 namespace {
 
@@ -50,6 +52,25 @@ void BM_FullPanelFrame(benchmark::State& state) {
     fs::remove_all(folder);
 }
 BENCHMARK(BM_FullPanelFrame)->ArgName("sound_library")->Arg(0)->Arg(1);
+
+// What a frame of the throttle gauge pays, once a second, while its sound
+// library is missing: argument 0 the look at the simulator's folder it
+// makes now, 1 the load that fails, which it made before.
+void BM_MissingSoundLibrary(benchmark::State& state) {
+    const fs::path previous = fs::current_path();
+    const fs::path folder = bench::simulatorFolder("panel_frame_bench_missing", false);
+    fs::current_path(folder);
+    const bool load = state.range(0) != 0;
+    for (auto _ : state) {
+        if (load)
+            benchmark::DoNotOptimize(platform::loadLibrary("GaugeSound"));
+        else
+            benchmark::DoNotOptimize(platform::libraryInSimulatorFolder("GaugeSound"));
+    }
+    fs::current_path(previous);
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_MissingSoundLibrary)->ArgName("failing_load")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -67,8 +67,10 @@ struct Frame {
     Frame* outer;
 };
 // Read from the signal handler: initial-exec keeps the access a plain load.
-extern thread_local Frame* innermost __attribute__((tls_model("initial-exec")));
-extern thread_local bool threadPrepared __attribute__((tls_model("initial-exec")));
+// constinit tells every user that they need no dynamic initialisation, so
+// no use looks for a thread-local initialiser first.
+extern thread_local constinit Frame* innermost __attribute__((tls_model("initial-exec")));
+extern thread_local constinit bool threadPrepared __attribute__((tls_model("initial-exec")));
 // The signal handlers (once a process) and an alternate stack (once a thread).
 void prepareThread();
 }  // namespace guard_frames

@@ -1,9 +1,13 @@
 // The gauge keeps the outside sound library loaded while it is in use and
 // tells it to stop its sounds when the gauge is removed. The library may be
-// missing altogether; the gauge then works as usual, and looks for it on
-// the disk again at most once a second of real time (a search costs more
-// than the rest of the panel's frame), so that a library put in place
-// later is still found within a second.
+// missing altogether; the gauge then works as usual. A load that fails
+// searches every library folder of the system and has the loader allocate
+// its message, costing many times the rest of the panel's frame, so it is
+// made only where no frame waits for it: when the gauge is installed and
+// when it is removed. During the frames the gauge merely looks whether the
+// file has appeared in the simulator's folder, at most once a second of
+// real time, and loads it once it is there; a library put anywhere else is
+// found when the gauge is next installed.
 #include "platform/clock.h"
 #include "platform/dynlib.h"
 #include "quadrax/quadrax.h"
@@ -20,26 +24,34 @@ platform::LibraryHandle soundLibrary = nullptr;
 // unload the library under them.
 bool soundLibraryLoadedHere = false;
 
-// When the last load found no library (system milliseconds), and whether
-// there was such a failure.
-constexpr uint32_t kLoadRetryMs = 1000;
+// When the folder was last looked at for a missing library (system
+// milliseconds), and whether it has been since the last load failed.
+constexpr uint32_t kFolderLookMs = 1000;
 bool soundLoadFailed = false;
-uint32_t soundLoadFailedAt = 0;
+uint32_t folderLookedAt = 0;
 
 void loadSoundLibrary() {
     soundLibrary = platform::loadLibrary(SOUND_LIBRARY_NAME);
     soundLibraryLoadedHere = soundLibrary != nullptr;
     soundLoadFailed = soundLibrary == nullptr;
-    if (soundLoadFailed) soundLoadFailedAt = platform::systemTickCountMs();
+    if (soundLoadFailed) folderLookedAt = platform::systemTickCountMs();
 }
 
-bool loadRetryDue() {
-    return !soundLoadFailed || platform::systemTickCountMs() - soundLoadFailedAt >= kLoadRetryMs;
+// During the frames: a load only once the file is in the simulator's
+// folder, which is looked at once a second.
+void loadSoundLibraryOnceInFolder() {
+    if (soundLoadFailed) {
+        const uint32_t now = platform::systemTickCountMs();
+        if (now - folderLookedAt < kFolderLookMs) return;
+        folderLookedAt = now;
+        if (!platform::libraryInSimulatorFolder(SOUND_LIBRARY_NAME)) return;
+    }
+    loadSoundLibrary();
 }
 
-// A library loaded by someone else is found at once, whenever it came; only
-// the search on the disk waits for its retry time unless told otherwise.
-void findOrLoadSoundLibrary(bool retryNow) {
+// A library loaded by someone else is found at once, whenever it came; a
+// full search of the disk only when the gauge is installed or removed.
+void findOrLoadSoundLibrary(bool searchNow) {
     // A library we loaded stays loaded while we hold it: the lookup would
     // only find the same handle again.
     if (soundLibraryLoadedHere) return;
@@ -47,7 +59,10 @@ void findOrLoadSoundLibrary(bool retryNow) {
         soundLibrary = loaded;
         return;
     }
-    if (retryNow || loadRetryDue()) loadSoundLibrary();
+    if (searchNow)
+        loadSoundLibrary();
+    else
+        loadSoundLibraryOnceInFolder();
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ namespace ins {
 uint32_t displayColours[kDimmerLevels] = {};
 int32_t cduConnectIndex = 0;
 CduGaugeState cduGaugeStates[kCduGaugeCount] = {};
+CduMarks cduMarks[kUnitCount] = {};
 
 void setDisplayColours() {
     constexpr uint32_t kColours[kDimmerLevels] = {0x3C78, 0x5AAA, 0x8CC8, 0xB4FF, 0x50D2FF};
@@ -42,6 +43,21 @@ CduGaugeState* stateOf(const GaugeHeader* gauge) {
     return slot >= 0 ? &cduGaugeStates[slot] : nullptr;
 }
 
+// What an element of the CDU records belongs to, found from the element's
+// address (cduElementSlot): its gauge's unit and per-gauge state, both null
+// for any other element or a gauge that names no unit.
+struct ElementOwner {
+    UnitRecord* unit;
+    CduGaugeState* state;
+};
+
+ElementOwner ownerOf(const ElementHeader* element) {
+    const int32_t slot = cduElementSlot(element);
+    if (slot < 0) return {nullptr, nullptr};
+    UnitRecord* unit = unitOf(&gaugeHeaders[kGaugeCdu1 + slot]);
+    return {unit, unit != nullptr ? &cduGaugeStates[slot] : nullptr};
+}
+
 // The display gate: without supply and power the CDU is dark.
 bool gate(const UnitRecord& unit) { return unit.supplyState == 1 && unit.powered == 1; }
 
@@ -59,17 +75,10 @@ FLOAT64 keyLight(const UnitRecord& unit, bool on) {
     return on ? kLit : backlit(unit);
 }
 
-template <typename LightOn>
-FLOAT64 keyLightCallback(const char* name, ElementHeader* element, LightOn lightOn) {
-    return guardValueCallback(name, kLampIconPreset, [element, lightOn](volatile FLOAT64& result) {
-        if (const UnitRecord* unit = unitOf(element)) result = keyLight(*unit, lightOn(*unit));
-    });
-}
-
 template <typename Frame>
 FLOAT64 imageCallback(const char* name, FLOAT64 preset, ElementHeader* element, Frame frame) {
     return guardValueCallback(name, preset, [element, frame](volatile FLOAT64& result) {
-        if (const UnitRecord* unit = unitOf(element)) result = frame(*unit);
+        if (const UnitRecord* unit = ownerOf(element).unit) result = frame(*unit);
     });
 }
 
@@ -95,8 +104,8 @@ TextElement* textOf(ElementHeader* element) { return reinterpret_cast<TextElemen
 
 // Every write sets the colour of the dimmer level, so a level change shows
 // with the next write.
-void writeText(TextElement& text, const UnitRecord& unit, const char* value) {
-    text.text_colour = displayColours[dimmer(unit)];
+void writeText(TextElement& text, uint32_t colour, const char* value) {
+    text.text_colour = colour;
     if (text.string == nullptr || text.max_chars < 0) return;
     // A bounded copy: at most max_chars bytes and the terminator. Every dot
     // and letter comes through here at every evaluation, so no formatting.
@@ -109,7 +118,7 @@ void writeText(TextElement& text, const UnitRecord& unit, const char* value) {
 // The host redraws a text when it differs from what it drew last; a
 // one-character stand-in that differs from the new text makes sure.
 void writeDisplayText(TextElement& text, const UnitRecord& unit, const char* value, const char* emptyStandIn) {
-    writeText(text, unit, value);
+    writeText(text, displayColours[dimmer(unit)], value);
     if (text.last_string != nullptr) std::strcpy(text.last_string, text.string[0] == '\0' ? emptyStandIn : "");
 }
 
@@ -117,8 +126,7 @@ void writeDisplayText(TextElement& text, const UnitRecord& unit, const char* val
 // since this gauge last drew it.
 void numericDisplay(ElementHeader* element, const DisplayField UnitRecord::*field, int32_t CduGaugeState::*rendered,
                     const char* format, const char* emptyStandIn, volatile FLOAT64& result) {
-    UnitRecord* unit = unitOf(element);
-    CduGaugeState* state = unit != nullptr ? stateOf(element->gauge) : nullptr;
+    const auto [unit, state] = ownerOf(element);
     if (state == nullptr) return;
     TextElement& text = *textOf(element);
     const DisplayField& display = unit->*field;
@@ -142,8 +150,7 @@ bool inEditEntry(const UnitRecord& unit) {
 }
 
 void fromToDisplay(ElementHeader* element, volatile FLOAT64& result) {
-    UnitRecord* unit = unitOf(element);
-    CduGaugeState* state = unit != nullptr ? stateOf(element->gauge) : nullptr;
+    const auto [unit, state] = ownerOf(element);
     if (state == nullptr) return;
     TextElement& text = *textOf(element);
     if (!gate(*unit)) {
@@ -170,30 +177,55 @@ void fromToDisplay(ElementHeader* element, volatile FLOAT64& result) {
     result = state->fromToRendered;
 }
 
-// A dot or letter beside a display: shown while the gate is open and the
-// page sets it, or during the lamp test. Rewritten on every call.
-template <typename Shown>
-FLOAT64 markCallback(const char* name, ElementHeader* element, Mark mark, const char* glyph, Shown shown) {
+// Whether the page sets dot 0..3 or letter 4 (upper, sign 1) or 5 (lower,
+// sign 2) of a display.
+bool pageSets(const DisplayField& field, int32_t index) {
+    return index < 4 ? field.dots[index] != 0 : field.sign == index - 3;
+}
+
+void workOutMarks(const UnitRecord& unit, CduMarks& marks) {
+    marks.colour = displayColours[dimmer(unit)];
+    // A dot or letter is shown while the gate is open and the page sets it,
+    // or during the lamp test.
+    const bool open = gate(unit);
+    const bool test = unit.lampTest != 0;
+    constexpr int32_t kPerDisplay = kRightUpperDot1;
+    for (int32_t i = 0; i < kPerDisplay; ++i) {
+        marks.shown[i] = open && (test || pageSets(unit.leftDisplay, i)) ? 1 : 0;
+        marks.shown[kPerDisplay + i] = open && (test || pageSets(unit.rightDisplay, i)) ? 1 : 0;
+    }
+    const auto light = [&unit, test](bool on) { return static_cast<int8_t>(keyLight(unit, on || test)); };
+    marks.keyLights[kHoldLight] = light(unit.holdOn != 0);
+    marks.keyLights[kRemoteLight] = light(unit.remoteOn != 0);
+    marks.keyLights[kInsertLight] = light(unit.insertLamp != 0);
+    marks.keyLights[kWptChgLight] = light(unit.wptChgLamp != 0);
+    marks.keyLights[kAlertLight] = light(unit.alertLamp != 0);
+    marks.keyLights[kBatteryLight] = light(unit.onBattery != 0 || unit.batteryTestLamp != 0);
+    marks.worked = 1;
+}
+
+// The marks of a unit record as unitOf gives it: one of the three.
+const CduMarks& marksOf(const UnitRecord& unit) {
+    CduMarks& marks = cduMarks[&unit - units];
+    if (marks.worked == 0) workOutMarks(unit, marks);
+    return marks;
+}
+
+// A dot or letter beside a display. Rewritten on every call.
+FLOAT64 markCallback(const char* name, ElementHeader* element, Mark mark, const char* glyph) {
     return guardValueCallback(name, kValuePreset, [=](volatile FLOAT64& result) {
-        const UnitRecord* unit = unitOf(element);
-        CduGaugeState* state = unit != nullptr ? stateOf(element->gauge) : nullptr;
+        const auto [unit, state] = ownerOf(element);
         if (state == nullptr) return;
-        const bool on = gate(*unit) && (shown(*unit) || unit->lampTest != 0);
-        writeText(*textOf(element), *unit, on ? glyph : "");
+        const CduMarks& marks = marksOf(*unit);
+        writeText(*textOf(element), marks.colour, marks.shown[mark] != 0 ? glyph : "");
         result = ++state->markCalls[mark];
     });
 }
 
-FLOAT64 dotCallback(const char* name, ElementHeader* element, Mark mark, const DisplayField UnitRecord::*field,
-                    int32_t dot) {
-    return markCallback(name, element, mark, kBullet,
-                        [field, dot](const UnitRecord& unit) { return (unit.*field).dots[dot] != 0; });
-}
-
-FLOAT64 letterCallback(const char* name, ElementHeader* element, Mark mark, const DisplayField UnitRecord::*field,
-                       int32_t sign, const char* letter) {
-    return markCallback(name, element, mark, letter,
-                        [field, sign](const UnitRecord& unit) { return (unit.*field).sign == sign; });
+FLOAT64 keyLightCallback(const char* name, ElementHeader* element, KeyLight light) {
+    return guardValueCallback(name, kLampIconPreset, [element, light](volatile FLOAT64& result) {
+        if (const UnitRecord* unit = ownerOf(element).unit) result = marksOf(*unit).keyLights[light];
+    });
 }
 
 template <typename Action>
@@ -252,6 +284,14 @@ void testSwitch(GaugeHeader* gauge, uint32_t flags) {
 
 }  // namespace
 
+void workOutCduMarks() {
+    for (int32_t u = 0; u < kUnitCount; ++u) workOutMarks(units[u], cduMarks[u]);
+}
+
+void forgetCduMarks() {
+    for (CduMarks& marks : cduMarks) marks.worked = 0;
+}
+
 void CduGcb(GaugeHeader* gauge, int32_t service, uintptr_t) {
     guardGaugeCallback("CduGcb", [gauge, service] {
         UnitRecord* unit = unitOf(gauge);
@@ -275,35 +315,12 @@ void CduGcb(GaugeHeader* gauge, int32_t service, uintptr_t) {
 
 // --- icons -------------------------------------------------------------------
 
-FLOAT64 HoldIconCb(ElementHeader* element) {
-    return keyLightCallback("HoldIconCb", element, [](const UnitRecord& u) { return u.holdOn != 0 || u.lampTest != 0; });
-}
-
-FLOAT64 RemoteIconCb(ElementHeader* element) {
-    return keyLightCallback("RemoteIconCb", element,
-                            [](const UnitRecord& u) { return u.remoteOn != 0 || u.lampTest != 0; });
-}
-
-FLOAT64 InsertIconCb(ElementHeader* element) {
-    return keyLightCallback("InsertIconCb", element,
-                            [](const UnitRecord& u) { return u.insertLamp != 0 || u.lampTest != 0; });
-}
-
-FLOAT64 WpChgIconCb(ElementHeader* element) {
-    return keyLightCallback("WpChgIconCb", element,
-                            [](const UnitRecord& u) { return u.wptChgLamp != 0 || u.lampTest != 0; });
-}
-
-FLOAT64 AlertIconCb(ElementHeader* element) {
-    return keyLightCallback("AlertIconCb", element,
-                            [](const UnitRecord& u) { return u.alertLamp != 0 || u.lampTest != 0; });
-}
-
-FLOAT64 BatIconCb(ElementHeader* element) {
-    return keyLightCallback("BatIconCb", element, [](const UnitRecord& u) {
-        return u.onBattery != 0 || u.batteryTestLamp != 0 || u.lampTest != 0;
-    });
-}
+FLOAT64 HoldIconCb(ElementHeader* element) { return keyLightCallback("HoldIconCb", element, kHoldLight); }
+FLOAT64 RemoteIconCb(ElementHeader* element) { return keyLightCallback("RemoteIconCb", element, kRemoteLight); }
+FLOAT64 InsertIconCb(ElementHeader* element) { return keyLightCallback("InsertIconCb", element, kInsertLight); }
+FLOAT64 WpChgIconCb(ElementHeader* element) { return keyLightCallback("WpChgIconCb", element, kWptChgLight); }
+FLOAT64 AlertIconCb(ElementHeader* element) { return keyLightCallback("AlertIconCb", element, kAlertLight); }
+FLOAT64 BatIconCb(ElementHeader* element) { return keyLightCallback("BatIconCb", element, kBatteryLight); }
 
 FLOAT64 WarnIconCb(ElementHeader* element) {
     return imageCallback("WarnIconCb", kLampIconPreset, element, warningLight);
@@ -359,27 +376,18 @@ FLOAT64 FromToStringCb(ElementHeader* element) {
                               [element](volatile FLOAT64& result) { fromToDisplay(element, result); });
 }
 
-FLOAT64 LDispUDot1Cb(ElementHeader* e) { return dotCallback("LDispUDot1Cb", e, kLeftUpperDot1, &UnitRecord::leftDisplay, 0); }
-FLOAT64 LDispUDot2Cb(ElementHeader* e) { return dotCallback("LDispUDot2Cb", e, kLeftUpperDot2, &UnitRecord::leftDisplay, 1); }
-FLOAT64 LDispLDot1Cb(ElementHeader* e) { return dotCallback("LDispLDot1Cb", e, kLeftLowerDot1, &UnitRecord::leftDisplay, 2); }
-FLOAT64 LDispLDot2Cb(ElementHeader* e) { return dotCallback("LDispLDot2Cb", e, kLeftLowerDot2, &UnitRecord::leftDisplay, 3); }
-FLOAT64 RDispUDot1Cb(ElementHeader* e) { return dotCallback("RDispUDot1Cb", e, kRightUpperDot1, &UnitRecord::rightDisplay, 0); }
-FLOAT64 RDispUDot2Cb(ElementHeader* e) { return dotCallback("RDispUDot2Cb", e, kRightUpperDot2, &UnitRecord::rightDisplay, 1); }
-FLOAT64 RDispLDot1Cb(ElementHeader* e) { return dotCallback("RDispLDot1Cb", e, kRightLowerDot1, &UnitRecord::rightDisplay, 2); }
-FLOAT64 RDispLDot2Cb(ElementHeader* e) { return dotCallback("RDispLDot2Cb", e, kRightLowerDot2, &UnitRecord::rightDisplay, 3); }
-
-FLOAT64 LDispUIconCb(ElementHeader* e) {
-    return letterCallback("LDispUIconCb", e, kLeftUpperLetter, &UnitRecord::leftDisplay, 1, "N");
-}
-FLOAT64 LDispLIconCb(ElementHeader* e) {
-    return letterCallback("LDispLIconCb", e, kLeftLowerLetter, &UnitRecord::leftDisplay, 2, "S");
-}
-FLOAT64 RDispUIconCb(ElementHeader* e) {
-    return letterCallback("RDispUIconCb", e, kRightUpperLetter, &UnitRecord::rightDisplay, 1, "E");
-}
-FLOAT64 RDispLIconCb(ElementHeader* e) {
-    return letterCallback("RDispLIconCb", e, kRightLowerLetter, &UnitRecord::rightDisplay, 2, "W");
-}
+FLOAT64 LDispUDot1Cb(ElementHeader* e) { return markCallback("LDispUDot1Cb", e, kLeftUpperDot1, kBullet); }
+FLOAT64 LDispUDot2Cb(ElementHeader* e) { return markCallback("LDispUDot2Cb", e, kLeftUpperDot2, kBullet); }
+FLOAT64 LDispLDot1Cb(ElementHeader* e) { return markCallback("LDispLDot1Cb", e, kLeftLowerDot1, kBullet); }
+FLOAT64 LDispLDot2Cb(ElementHeader* e) { return markCallback("LDispLDot2Cb", e, kLeftLowerDot2, kBullet); }
+FLOAT64 RDispUDot1Cb(ElementHeader* e) { return markCallback("RDispUDot1Cb", e, kRightUpperDot1, kBullet); }
+FLOAT64 RDispUDot2Cb(ElementHeader* e) { return markCallback("RDispUDot2Cb", e, kRightUpperDot2, kBullet); }
+FLOAT64 RDispLDot1Cb(ElementHeader* e) { return markCallback("RDispLDot1Cb", e, kRightLowerDot1, kBullet); }
+FLOAT64 RDispLDot2Cb(ElementHeader* e) { return markCallback("RDispLDot2Cb", e, kRightLowerDot2, kBullet); }
+FLOAT64 LDispUIconCb(ElementHeader* e) { return markCallback("LDispUIconCb", e, kLeftUpperLetter, "N"); }
+FLOAT64 LDispLIconCb(ElementHeader* e) { return markCallback("LDispLIconCb", e, kLeftLowerLetter, "S"); }
+FLOAT64 RDispUIconCb(ElementHeader* e) { return markCallback("RDispUIconCb", e, kRightUpperLetter, "E"); }
+FLOAT64 RDispLIconCb(ElementHeader* e) { return markCallback("RDispLIconCb", e, kRightLowerLetter, "W"); }
 
 // --- mouse -------------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "ins/unit/unit_record.h"
 #include "panel/panel.h"
 
 namespace ins {
@@ -37,6 +38,31 @@ enum Mark : int32_t {
     kRightUpperDot1, kRightUpperDot2, kRightLowerDot1, kRightLowerDot2, kRightUpperLetter, kRightLowerLetter,
     kMarkCount
 };
+
+// The lit keys, in the order of CduMarks::keyLights.
+enum KeyLight : int32_t { kHoldLight, kRemoteLight, kInsertLight, kWptChgLight, kAlertLight, kBatteryLight, kKeyLightCount };
+
+// What a unit's CDUs show beside their displays and on their lit keys,
+// worked out from the unit record whenever the record may have changed:
+// after each scheduler tick that steps a unit (the step also hands keys to
+// the other units), after every click on the module's gauges, and at the
+// first draw after the module has started or loaded its state. The element
+// callbacks of the nine CDU gauges only read it; it lies in a few bytes per
+// unit rather than across the record.
+struct CduMarks {
+    int32_t worked;   // 0: to be worked out at the next draw
+    uint32_t colour;  // of the dots and letters, by the dimmer
+    uint8_t shown[kMarkCount];
+    int8_t keyLights[kKeyLightCount];  // image index, -1 not drawn
+};
+
+extern CduMarks cduMarks[kUnitCount];
+
+// Works the marks of all three units out from their records.
+void workOutCduMarks();
+
+// Has the next draw work them out afresh.
+void forgetCduMarks();
 
 // What one CDU gauge keeps of its own drawing.
 struct CduGaugeState {

@@ -60,4 +60,16 @@ inline int32_t cduGaugeSlot(const GaugeHeader* gauge) {
     return static_cast<int32_t>(offset / sizeof(GaugeHeader));
 }
 
+// The slot of the CDU record set an element lies in, from the element's
+// address alone, -1 for any other element. The element callbacks find their
+// gauge this way rather than through the element's header, which the host
+// has not read before it calls back: one cache line fewer per callback in
+// a frame that finds the caches cold.
+inline int32_t cduElementSlot(const ElementHeader* element) {
+    const auto first = reinterpret_cast<uintptr_t>(&cduRecordSets[0]);
+    const auto at = reinterpret_cast<uintptr_t>(element);
+    if (at < first || at - first >= sizeof cduRecordSets) return -1;
+    return static_cast<int32_t>((at - first) / sizeof(CduRecords));
+}
+
 }  // namespace ins

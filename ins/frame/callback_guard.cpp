@@ -1,5 +1,6 @@
 #include "ins/frame/callback_guard.h"
 
+#include "ins/cdu/cdu_gauge.h"
 #include "ins/frame/module_state.h"
 #include "ins/unit/code_store.h"
 #include "ins/unit/unit_record.h"
@@ -18,5 +19,9 @@ platform::FaultDecision faultReporter(uint32_t faultCode, const char*) {
     unitsRunning = 0;
     return platform::FaultDecision::Abandon;
 }
+
+// Also after a click whose body was abandoned: it may have changed a lamp
+// before the fault.
+void afterClick(const char* callbackName) { platform::runGuarded(callbackName, faultReporter, workOutCduMarks); }
 
 }  // namespace ins

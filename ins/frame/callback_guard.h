@@ -28,10 +28,14 @@ void guardGaugeCallback(const char* name, Body&& body) {
     platform::runGuarded(name, faultReporter, body);
 }
 
+// After a click: what it changed on the panel shows at the very next draw.
+void afterClick(const char* callbackName);
+
 // Mouse callbacks always return 0.
 template <typename Body>
 int32_t guardMouseCallback(const char* name, Body&& body) {
     platform::runGuarded(name, faultReporter, body);
+    afterClick(name);
     return 0;
 }
 

@@ -50,6 +50,7 @@ void resetModuleState() {
 
     // Unit records, unit step, power, alignment, MSU gauges
     for (UnitRecord& unit : units) unit = UnitRecord{};
+    forgetCduMarks();
     initUnitNumbers();
     broadcastKeyRequest = 0;
     fill(skipDischarge, 1);

@@ -42,7 +42,10 @@ int32_t unitForPhase(int32_t phase) {
 int32_t schedulerTick() {
     if (unitsRunning == 0) return 0;
     const int32_t unit = unitForPhase(stepPhase);
-    if (UnitRecord* record = unitByNumber(unit)) unitStep(*record);
+    if (UnitRecord* record = unitByNumber(unit)) {
+        unitStep(*record);
+        workOutCduMarks();
+    }
     advanceStepPhase();
     return unit;
 }
@@ -55,11 +58,13 @@ void startModule(const char* parameter) {
     // A failed load has stored its code in the units, which run on with
     // what they have.
     loadState();
+    forgetCduMarks();
 }
 
 void startUnits() {
     if (unitsRunning == 0) {
         setDisplayColours();
+        forgetCduMarks();
         initUnitNumbers();
         drawDriftPattern();
     }

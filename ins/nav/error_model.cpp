@@ -140,9 +140,34 @@ double takeDriftRate() {
     return driftRates[k];
 }
 
+namespace {
+
+// Each unit's drift bearing with its sine and cosine, taken again only when
+// the bearing changes (it is drawn once per alignment).
+struct DriftCourse {
+    bool valid;
+    int32_t bearing;
+    TrigCourse course;
+};
+DriftCourse driftCourses[kUnitCount] = {};
+
+const TrigCourse& driftCourseOf(const UnitRecord& unit, DriftCourse& scratch) {
+    const bool oneOfUnits = unit.unitNumber >= 1 && unit.unitNumber <= kUnitCount;
+    DriftCourse& drift = oneOfUnits ? driftCourses[unit.unitNumber - 1] : scratch;
+    if (!drift.valid || drift.bearing != unit.driftBearing) {
+        drift.course = TrigCourse(static_cast<double>(unit.driftBearing));
+        drift.bearing = unit.driftBearing;
+        drift.valid = true;
+    }
+    return drift.course;
+}
+
+}  // namespace
+
 void propagatePosition(UnitRecord& unit) {
     GeoPoint p = {unit.trueLatitude + unit.initialError[0], unit.trueLongitude + unit.initialError[1]};
-    movePoint(unit.driftBearing, unit.driftDistance, p);
+    DriftCourse scratch = {};
+    movePoint(driftCourseOf(unit, scratch), unit.driftDistance, p);
     p.latitude += unit.latitudeOffset;
     p.longitude += unit.longitudeOffset;
     wrapLatLon(p);

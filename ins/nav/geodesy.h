@@ -19,18 +19,46 @@ inline constexpr double kTwoPi = 6.283185307179586;
 inline constexpr double kNmPerRadian = 3437.7467707849396;     // 10800 / pi
 inline constexpr double kNmPerMetre = 0.0005399568034557236;   // 1 / 1852
 
+// A point with the sine and cosine of its latitude, for callers that measure
+// from or to the same point more than once: every function below gives the
+// same result to the last bit for a TrigPoint as for its plain point.
+struct TrigPoint {
+    TrigPoint() = default;
+    explicit TrigPoint(GeoPoint p);
+
+    GeoPoint point{};
+    double phi = 0.0;  // latitude, radians
+    double sinPhi = 0.0;
+    double cosPhi = 0.0;
+};
+
+// A course (degrees) with the sine and cosine of its angle.
+struct TrigCourse {
+    TrigCourse() = default;
+    explicit TrigCourse(double course);
+
+    double degrees = 0.0;
+    double sinTheta = 0.0;
+    double cosTheta = 0.0;
+};
+
 double greatCircleDistance(GeoPoint a, GeoPoint b);
+double greatCircleDistance(const TrigPoint& a, const TrigPoint& b);
 
 // Initial great-circle bearing, 0 <= b < 360; identical points give 0.
 double initialBearing(GeoPoint from, GeoPoint to);
+double initialBearing(const TrigPoint& from, const TrigPoint& to);
 
 // The point reached from start along the great circle leaving it on course
 // (degrees) after an angular distance (radians). The longitude is not
 // brought back below -180; callers that keep the point apply wrapLatLon.
 GeoPoint destinationPoint(GeoPoint start, double course, double angularDistance);
+GeoPoint destinationPoint(const TrigPoint& start, const TrigCourse& course, double angularDistance);
 
 // Moves the point in place by a whole-degree bearing and a distance in metres.
 void movePoint(int32_t bearing, double distanceMetres, GeoPoint& point);
+// The same for the bearing as a TrigCourse.
+void movePoint(const TrigCourse& bearing, double distanceMetres, GeoPoint& point);
 
 struct CrossTrackResult {
     double crossTrackDistance;  // nm, positive right of the course
@@ -40,6 +68,7 @@ struct CrossTrackResult {
 
 // Position of P against the great circle leaving A on course.
 CrossTrackResult crossTrackGeometry(GeoPoint a, double course, GeoPoint p);
+CrossTrackResult crossTrackGeometry(const TrigPoint& a, double course, const TrigPoint& p);
 
 // Minutes to go, 0..999.9; 999.9 at 10 kt or less.
 double minutesToGo(double distance, double groundSpeed);

@@ -1,6 +1,8 @@
 #include "ins/nav/leg_guidance.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "ins/cdu/from_to.h"
 #include "ins/common/rounding.h"
@@ -103,6 +105,35 @@ void advanceToNextLeg(UnitRecord& unit) {
     fromTo.flags[kNoValidLeg] = 0;
 }
 
+// The leg's ends and course with the sines and cosines every navigation
+// step measures against, kept per unit and taken again only for what has
+// changed since the last step.
+struct LegTrig {
+    bool valid;
+    TrigPoint from;
+    TrigPoint to;
+    TrigCourse course;
+};
+LegTrig legTrigs[kUnitCount] = {};
+
+bool sameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+
+bool samePoint(GeoPoint a, GeoPoint b) { return sameBits(a.latitude, b.latitude) && sameBits(a.longitude, b.longitude); }
+
+// A record that is none of the three units (a copy) uses scratch, filled
+// afresh.
+const LegTrig& legTrigOf(const UnitRecord& unit, LegTrig& scratch) {
+    const bool oneOfUnits = unit.unitNumber >= 1 && unit.unitNumber <= kUnitCount;
+    LegTrig& trig = oneOfUnits ? legTrigs[unit.unitNumber - 1] : scratch;
+    const GeoPoint from = unit.waypoints[unit.legFromIndex];
+    const GeoPoint to = unit.waypoints[unit.legToIndex];
+    if (!trig.valid || !samePoint(trig.from.point, from)) trig.from = TrigPoint(from);
+    if (!trig.valid || !samePoint(trig.to.point, to)) trig.to = TrigPoint(to);
+    if (!trig.valid || !sameBits(trig.course.degrees, unit.legCourse)) trig.course = TrigCourse(unit.legCourse);
+    trig.valid = true;
+    return trig;
+}
+
 void endLastLeg(UnitRecord& unit) {
     if (unit.alertBlinkOn != 0) return;
     unit.alertLamp = 1;
@@ -151,15 +182,15 @@ void sequenceLeg(UnitRecord& unit, int32_t mode) {
 
 void computeLegValues(UnitRecord& unit) {
     if (!validWaypoint(unit.legFromIndex) || !validWaypoint(unit.legToIndex)) return;
-    const GeoPoint from = unit.waypoints[unit.legFromIndex];
-    const GeoPoint to = unit.waypoints[unit.legToIndex];
-    const GeoPoint here = unit.presentPosition;
+    LegTrig scratch = {};
+    const LegTrig& leg = legTrigOf(unit, scratch);
+    const TrigPoint here = TrigPoint(unit.presentPosition);
 
-    unit.bearingToWaypoint = initialBearing(here, to);
-    unit.distanceToGo = greatCircleDistance(here, to);
+    unit.bearingToWaypoint = initialBearing(here, leg.to);
+    unit.distanceToGo = greatCircleDistance(here, leg.to);
     unit.timeToGo = minutesToGo(unit.distanceToGo, unit.groundSpeed);
 
-    const CrossTrackResult geometry = crossTrackGeometry(from, unit.legCourse, here);
+    const CrossTrackResult geometry = crossTrackGeometry(leg.from, unit.legCourse, here);
     unit.crossTrackDistance = geometry.crossTrackDistance;
     unit.legRelativeBearing = geometry.relativeBearing;
     unit.alongTrackAngle = geometry.alongTrackAngle;
@@ -173,12 +204,12 @@ void computeLegValues(UnitRecord& unit) {
 
     if (unit.legPosition == 0) {
         // The course toward the TO waypoint from the point of the leg abeam.
-        const GeoPoint abeam = destinationPoint(from, unit.legCourse, unit.alongTrackAngle);
-        unit.desiredTrack = initialBearing(abeam, to);
+        const GeoPoint abeam = destinationPoint(leg.from, leg.course, unit.alongTrackAngle);
+        unit.desiredTrack = initialBearing(TrigPoint(abeam), leg.to);
         unit.legReferencePoint = abeam;
     } else {
         unit.desiredTrack = unit.legCourse;
-        unit.legReferencePoint = unit.legPosition < 0 ? from : to;
+        unit.legReferencePoint = unit.legPosition < 0 ? leg.from.point : leg.to.point;
     }
     unit.trackAngleError = -wrap180(unit.desiredTrack - unit.track);
 }

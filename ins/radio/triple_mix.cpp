@@ -34,7 +34,7 @@ bool checkedAsin(double x, double& result) {
 }
 
 // A side of the triangle in radians, the short way round.
-double sideRadians(GeoPoint a, GeoPoint b) {
+double sideRadians(const TrigPoint& a, const TrigPoint& b) {
     const double side = greatCircleDistance(a, b) / kNmPerRadian;
     return side > kPi ? kTwoPi - side : side;
 }
@@ -44,7 +44,7 @@ struct Side {
     double sine, cosine;
 };
 
-Side sideOf(GeoPoint a, GeoPoint b) {
+Side sideOf(const TrigPoint& a, const TrigPoint& b) {
     const double side = sideRadians(a, b);
     return {std::sin(side), std::cos(side)};
 }
@@ -60,7 +60,7 @@ bool cornerAngle(Side a, Side b, Side c, double& angle) {
 // clockwise from the bearing to p2 round to the bearing to p3; when p3 lies
 // more than 180 degrees clockwise of p2 that half-way line bisects the
 // outside angle, and the bisector into the triangle is its opposite.
-double bisectorBearing(GeoPoint p1, GeoPoint p2, GeoPoint p3) {
+double bisectorBearing(const TrigPoint& p1, const TrigPoint& p2, const TrigPoint& p3) {
     const double toP2 = initialBearing(p1, p2);
     const double toP3 = initialBearing(p1, p3);
     double clockwise = toP3 - toP2;
@@ -77,7 +77,9 @@ double bisectorBearing(GeoPoint p1, GeoPoint p2, GeoPoint p3) {
     return w;
 }
 
-bool mixInto(GeoPoint p1, GeoPoint p2, GeoPoint p3, GeoPoint& mixed) {
+// Each corner's latitude has its sine and cosine taken once for every side
+// and bearing that starts or ends there.
+bool mixInto(const TrigPoint& p1, const TrigPoint& p2, const TrigPoint& p3, GeoPoint& mixed) {
     const Side a = sideOf(p2, p3);
     const Side b = sideOf(p1, p3);
     const Side c = sideOf(p1, p2);
@@ -94,11 +96,10 @@ bool mixInto(GeoPoint p1, GeoPoint p2, GeoPoint p3, GeoPoint& mixed) {
     // The distance from p1 to the centre, radians.
     const double t = std::atan2(sinHalf1 * sinHalf2 * c.sine, std::cos(atCentre) * cosHalf1 + cosHalf2);
     const double w = bisectorBearing(p1, p2, p3) * kDegreesToRadians;
-    const double lat1 = p1.latitude * kDegreesToRadians;
-    const double lon1 = p1.longitude * kDegreesToRadians;
+    const double lon1 = p1.point.longitude * kDegreesToRadians;
     const double sinT = std::sin(t);
     double lat = 0.0;
-    if (!checkedAsin(std::sin(lat1) * std::cos(t) + std::cos(lat1) * sinT * std::cos(w), lat)) return false;
+    if (!checkedAsin(p1.sinPhi * std::cos(t) + p1.cosPhi * sinT * std::cos(w), lat)) return false;
     double lon = lon1;
     const double cosLat = std::cos(lat);
     if (cosLat != 0.0) {
@@ -130,7 +131,7 @@ void chooseMixScenario(UnitRecord& unit) {
 
 GeoPoint tripleMixPosition(GeoPoint p1, GeoPoint p2, GeoPoint p3) {
     GeoPoint mixed = p1;
-    return mixInto(p1, p2, p3, mixed) ? mixed : p1;
+    return mixInto(TrigPoint(p1), TrigPoint(p2), TrigPoint(p3), mixed) ? mixed : p1;
 }
 
 void computeTripleMix() {

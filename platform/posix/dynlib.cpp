@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstddef>
@@ -50,6 +51,11 @@ LibraryHandle loadLibrary(const char* name) {
     }
     if (!fileName(file, "", name)) return nullptr;
     return dlopen(file, RTLD_NOW | RTLD_LOCAL);
+}
+
+bool libraryInSimulatorFolder(const char* name) {
+    char file[kPathLength];
+    return fileName(file, "./", name) && ::access(file, F_OK) == 0;
 }
 
 namespace {

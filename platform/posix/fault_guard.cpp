@@ -150,10 +150,10 @@ void provideAlternateStack() {
 
 namespace guard_frames {
 
-thread_local Frame* innermost __attribute__((tls_model("initial-exec"))) = nullptr;
+thread_local constinit Frame* innermost __attribute__((tls_model("initial-exec"))) = nullptr;
 // Once per thread, so that the guarded call itself tests one flag: the
 // gauges call through the guard hundreds of times a frame.
-thread_local bool threadPrepared __attribute__((tls_model("initial-exec"))) = false;
+thread_local constinit bool threadPrepared __attribute__((tls_model("initial-exec"))) = false;
 
 void prepareThread() {
     threadPrepared = true;

@@ -34,8 +34,23 @@ TextElement& mark(Child display, int index, GaugeIndex gauge = kGaugeCdu1) {
     return reinterpret_cast<TextElement&>(*child(gauge, display).next_element[index]);
 }
 
-FLOAT64 show(IconElement& e) { return e.callback(&e.header); }
-FLOAT64 show(TextElement& e) { return e.callback(&e.header); }
+// The tests write the unit record as a unit step or a click would; the
+// lights, dots and letters are worked out again after either, before the
+// next draw.
+FLOAT64 show(IconElement& e) {
+    workOutCduMarks();
+    return e.callback(&e.header);
+}
+FLOAT64 show(TextElement& e) {
+    workOutCduMarks();
+    return e.callback(&e.header);
+}
+// The draw alone.
+FLOAT64 draw(IconElement& e) { return e.callback(&e.header); }
+std::string drawn(TextElement& e) {
+    e.callback(&e.header);
+    return e.string;
+}
 std::string shown(TextElement& e) {
     show(e);
     return e.string;
@@ -281,6 +296,47 @@ TEST_F(CduGaugeTest, DotsAndLettersFollowTheFieldsAndCountTheirCalls) {
     // Each mark counts its own calls: three above, one more now.
     EXPECT_EQ(show(mark(kRight, 4)), 4);
     EXPECT_EQ(show(mark(kRight, 4, kGaugeCdu11)), 1);
+}
+
+// The draw only reads what was worked out: a change to the record shows
+// once the unit has stepped or after a click, and then at the very next
+// draw, on every CDU of the unit.
+TEST_F(CduGaugeTest, LightsDotsAndLettersFollowTheStepAndClicksAtTheNextDraw) {
+    UnitRecord& u = unit(1);
+    u.leftDisplay.sign = 1;
+    EXPECT_EQ(drawn(mark(kLeft, 4)), "N") << "worked out at the first draw";
+    EXPECT_EQ(draw(icon(kHold)), 3);
+    u.leftDisplay.sign = 2;
+    u.holdOn = 1;
+    EXPECT_EQ(drawn(mark(kLeft, 4)), "N") << "not before the step";
+    EXPECT_EQ(draw(icon(kHold)), 3);
+
+    // The scheduler tick of unit 1's phase (its step returns at once: no MSU).
+    unitsRunning = 1;
+    stepPhase = 0;
+    EXPECT_EQ(schedulerTick(), 1);
+    EXPECT_EQ(drawn(mark(kLeft, 4)), "");
+    EXPECT_EQ(drawn(mark(kLeft, 5)), "S");
+    EXPECT_EQ(draw(icon(kHold)), 4);
+
+    // The TEST press lights everything at once, on both CDUs of the unit;
+    // the dimmer's colour follows its click.
+    localNow.second = 20;
+    mouse(kGaugeCdu1, AutoManTestMcb, MOUSE_LEFTSINGLE);
+    ASSERT_EQ(u.lampTest, 1);
+    for (GaugeIndex gauge : {kGaugeCdu1, kGaugeCdu11}) {
+        EXPECT_EQ(draw(icon(kInsert, gauge)), 4);
+        EXPECT_EQ(drawn(mark(kRight, 0, gauge)), "\x95");
+        EXPECT_EQ(drawn(mark(kRight, 5, gauge)), "W");
+    }
+    mouse(kGaugeCdu1, DimDecrMcb, MOUSE_LEFTSINGLE);
+    ASSERT_EQ(u.dimmerLevel, 3);
+    drawn(mark(kRight, 0));
+    EXPECT_EQ(mark(kRight, 0).text_colour, displayColours[3]);
+    localNow.second = 21;
+    mouse(kGaugeCdu1, AutoManTestMcb, MOUSE_LEFTRELEASE);
+    ASSERT_EQ(u.lampTest, 0);
+    EXPECT_EQ(draw(icon(kInsert)), 2);
 }
 
 TEST_F(CduGaugeTest, TestReleaseWithThePressTimeKeepsTheLampTest) {

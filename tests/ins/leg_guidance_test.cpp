@@ -199,6 +199,44 @@ TEST_F(LegGuidance, LegValuesAlongTheLeg) {
     }
 }
 
+// The leg's ends and course are taken again only when they change: after
+// every change below the values agree to the last bit with those of a
+// record no unit has measured before (one that is none of the three units).
+TEST_F(LegGuidance, LegValuesFollowEveryChangeOfTheLegToTheLastBit) {
+    const auto sameAsFresh = [this](const char* what) {
+        computeLegValues(u);
+        UnitRecord fresh = u;
+        fresh.unitNumber = 0;
+        computeLegValues(fresh);
+        const double values[][2] = {{u.bearingToWaypoint, fresh.bearingToWaypoint},
+                                    {u.distanceToGo, fresh.distanceToGo},
+                                    {u.crossTrackDistance, fresh.crossTrackDistance},
+                                    {u.legRelativeBearing, fresh.legRelativeBearing},
+                                    {u.alongTrackAngle, fresh.alongTrackAngle},
+                                    {u.desiredTrack, fresh.desiredTrack},
+                                    {u.legReferencePoint.latitude, fresh.legReferencePoint.latitude},
+                                    {u.legReferencePoint.longitude, fresh.legReferencePoint.longitude}};
+        for (const auto& v : values) EXPECT_EQ(std::memcmp(&v[0], &v[1], sizeof(double)), 0) << what << ": " << v[0] << " " << v[1];
+    };
+    u.presentPosition = {0.03, 0.4};
+    flyLeg(1, 2);
+    sameAsFresh("first step");
+    u.presentPosition = {0.02, 0.45};
+    sameAsFresh("moved on");
+    u.waypoints[2] = {0.2, 1.0};
+    sameAsFresh("TO waypoint moved, course kept");
+    setupLeg(u, kLegNew);
+    sameAsFresh("course taken again");
+    u.waypoints[1] = {0.1, -0.2};
+    setupLeg(u, kLegNew);
+    sameAsFresh("FROM waypoint moved");
+    enterThirdAfterTurn(30.0);
+    flyLeg(2, 3);
+    sameAsFresh("next leg");
+    u.presentPosition = {0.2, 1.0};
+    sameAsFresh("at the FROM waypoint");
+}
+
 TEST_F(LegGuidance, DesiredTrackIsTheCourseFromThePointAbeam) {
     // A long leg north-east: the great circle's course turns along it.
     enter(3, {50.0, 0.0});

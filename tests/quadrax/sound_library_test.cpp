@@ -1,6 +1,11 @@
 // The gauge's handling of the outside sound library, seen through the
 // stand-in's record (GAUGESOUND_LOG) and the process's list of loaded
 // libraries. The module looks for the library in the working directory.
+#include <climits>
+#include <chrono>
+#include <string>
+#include <thread>
+
 #include "platform/dynlib.h"
 #include "tests/quadrax/quadrax_fixture.h"
 
@@ -100,6 +105,25 @@ TEST_F(SoundLibrary, AbsentLibraryIsTolerated) {
     EXPECT_FALSE(fs::exists(log_));
 }
 
+// Missing when the gauge was installed, the library put in the simulator's
+// folder later is loaded during the frames within about a second, once, and
+// released at pre-kill.
+TEST_F(SoundLibrary, LibraryPutInTheFolderLaterIsLoadedByTheFrames) {
+    service(PRE_INITIALIZE);
+    service(PRE_UPDATE);
+    installStandIn();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!loaded() && std::chrono::steady_clock::now() < deadline) {
+        service(PRE_UPDATE);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(loaded());
+    for (int frame = 0; frame < 3; ++frame) service(PRE_UPDATE);
+    service(PRE_KILL);
+    EXPECT_EQ(record(), ONE_CYCLE);
+    EXPECT_FALSE(loaded());
+}
+
 // A library that someone else loaded is used but not released: the gauge
 // releases only a load of its own.
 TEST_F(SoundLibrary, LibraryLoadedElsewhereIsNotReleased) {
@@ -129,6 +153,17 @@ TEST_F(SoundLibrary, LookupFollowsLoadsAndUnloads) {
     dlclose(elsewhere);
     EXPECT_FALSE(loaded());
     EXPECT_EQ(platform::findLoadedLibrary("GaugeSound"), nullptr);
+}
+
+// The frames' cheap look sees the file in the working directory only, and a
+// name too long for a path is simply not there.
+TEST_F(SoundLibrary, FolderLookFindsTheFileInTheWorkingDirectory) {
+    EXPECT_FALSE(platform::libraryInSimulatorFolder("GaugeSound"));
+    installStandIn();
+    EXPECT_TRUE(platform::libraryInSimulatorFolder("GaugeSound"));
+    EXPECT_FALSE(platform::libraryInSimulatorFolder("GaugeSoundX"));
+    EXPECT_FALSE(platform::libraryInSimulatorFolder(std::string(PATH_MAX, 'a').c_str()));
+    EXPECT_FALSE(loaded()) << "looking loads nothing";
 }
 
 TEST_F(SoundLibrary, LibraryWithoutTerminateSoundsIsOnlyReleased) {
