@@ -1,6 +1,6 @@
 // What insblock serve costs while a page is open: the server's CPU time per
 // second of wall time with one and with four event streams (the pages),
-// and what its snapshots do to a module's step: how long the step waits
+// ten seconds each (the system counts CPU time in 10 ms ticks), and what its snapshots do to a module's step: how long the step waits
 // for the leg group's lock, with the server reading the block and without.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
@@ -66,7 +66,7 @@ void BM_ServerCpuWhilePagesAreOpen(benchmark::State& state) {
     for (auto _ : state) {
         const double before = cpuMilliseconds(pid);
         const auto start = std::chrono::steady_clock::now();
-        events += openPages(server.port(), pages, 3);
+        events += openPages(server.port(), pages, 10);
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         cpu += cpuMilliseconds(pid) - before;
     }
