@@ -19,5 +19,5 @@ rm -rf "$OUT"
   --seed 7 --compare on --gauges "$BUILD/gauges" --out "$OUT"
 echo
 echo "demo: pictures, charts and summary are in $OUT:"
-for f in "$OUT"/*.png "$OUT"/summary.txt "$OUT"/summary.csv "$OUT"/comparison.csv; do echo "  $f"; done
+for f in "$OUT"/*.png "$OUT"/summary.txt "$OUT"/summary.json "$OUT"/summary.csv "$OUT"/comparison.csv; do echo "  $f"; done
 echo "demo: the units' state file is $OUT/sim/orva/ocean.Isd (print it with $BUILD/insstate show)"

@@ -345,8 +345,8 @@ int main(int argc, char** argv) {
                              "file (default: flight)");
     fly.options.add("--gauges", "DIR", gaugesHelp);
     addFlightOptions(fly.options, true);
-    fly.options.command->footer("Exit status: 0 when the flight was flown to the end, 2 for bad input (nothing "
-                                "flown).");
+    fly.options.command->footer("Exit status: 0 when the flight was flown to the end within every limit, 1 when it "
+                                "was stopped or a limit was missed, 2 for bad input (nothing written).");
 
     Subcommand& view = addSubcommand(app, commands, "view",
                                      "shows the panel's open windows on the desktop, live: the mouse works the "

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -24,6 +25,16 @@ std::string cell(double v, const char* format = "%8.2f") {
     char buf[32];
     std::snprintf(buf, sizeof buf, format, v);
     return buf;
+}
+
+// A figure the crew never read is shown as such, never as a number.
+std::string cell(const std::optional<double>& v, const char* format = "%8.2f") {
+    if (v) return cell(*v, format);
+    return format[1] == '8' ? "       -" : "";
+}
+
+std::optional<double> difference(const std::optional<double>& a, const std::optional<double>& b) {
+    return a && b ? std::optional<double>(*a - *b) : std::nullopt;
 }
 
 // Figures of one row: error at landing of the three units, then their
@@ -54,7 +65,7 @@ void writeComparison(const ComparedFlights& f, const std::filesystem::path& dir,
     // Reductions: what the run without a correction had more.
     auto reduction = [&](const Row& without, const Row& with, auto pick) {
         std::string s;
-        for (int u = 0; u < kUnits; ++u) s += cell(pick(without.units[u]) - pick(with.units[u]));
+        for (int u = 0; u < kUnits; ++u) s += cell(difference(pick(without.units[u]), pick(with.units[u])));
         return s;
     };
 

@@ -25,13 +25,75 @@ std::string fixed(double v, int decimals) {
     return buf;
 }
 
+constexpr const char* kPageNames[] = {"TK/GS", "HDG/DA", "XTK/TKE", "POS", "WAYPT", "DIS/TIME", "WIND", "DSRTK/STS"};
+// The crew looks again at its reading of the route after this long without
+// coming nearer to the destination by what it reads.
+constexpr double kCrewDoubtSeconds = 1200.0;
+// Two units' positions this far apart do not agree.
+constexpr double kDisagreementNm = 8.0;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+// FROM-TO showing a leg: two digits.
+bool isLeg(const std::string& ft) { return ft.size() == 2 && isDigit(ft[0]) && isDigit(ft[1]); }
+// FROM-TO in DME mode: a blank and the station in use.
+bool isStation(const std::string& ft) { return ft.size() == 2 && ft[0] == ' ' && isDigit(ft[1]); }
+
+std::string pageName(int selector) { return selector >= 0 && selector < 8 ? kPageNames[selector] : "unknown"; }
+
 }  // namespace
 
 Crew::Crew(host::Host& host, FlightPlan plan, std::vector<host::Navaid> navaids, CrewOptions options)
-    : host_(host), hands_(host), plan_(std::move(plan)), navaids_(std::move(navaids)), options_(std::move(options)) {
+    : host_(host),
+      hands_(host),
+      plan_(std::move(plan)),
+      navaids_(std::move(navaids)),
+      options_(std::move(options)),
+      progress_(plan_),
+      boundSeconds_(flightBoundSeconds(plan_)) {
     route_ = plan_.route();
     slotRoute_.assign(10, -1);
     stationOfNavaid_.assign(navaids_.size(), 0);
+    chooseStations();
+}
+
+namespace {
+
+// A station's distance from the planned route, the legs walked in steps.
+double distanceFromRoute(const FlightPlan& plan, host::LatLon station) {
+    double best = host::greatCircleNm(plan.departure.position, station);
+    host::LatLon at = plan.departure.position;
+    for (const PlanPoint& p : plan.route()) {
+        const double leg = host::greatCircleNm(at, p.position);
+        const double course = host::initialCourseDeg(at, p.position);
+        const int steps = std::max(1, int(leg / 10.0));
+        for (int k = 1; k <= steps; ++k)
+            best = std::min(best, host::greatCircleNm(host::moveAlongGreatCircle(at, course, leg * k / steps), station));
+        at = p.position;
+    }
+    return best;
+}
+
+}  // namespace
+
+// The units hold nine stations: with more, the crew keeps the nine nearest
+// the route, in the list's order, and writes down the ones it left out.
+void Crew::chooseStations() {
+    std::vector<std::pair<double, int>> byDistance;
+    for (std::size_t i = 0; i < navaids_.size(); ++i) byDistance.push_back({distanceFromRoute(plan_, navaids_[i].position), int(i)});
+    std::stable_sort(byDistance.begin(), byDistance.end());
+    std::string leftOut;
+    for (std::size_t k = 0; k < byDistance.size(); ++k) {
+        if (k < std::size_t(kDmeTableSize)) {
+            loadedNavaids_.push_back(byDistance[k].second);
+        } else {
+            leftOut += (leftOut.empty() ? "" : ", ") + navaids_[byDistance[k].second].ident + " (" + fixed(byDistance[k].first, 0) +
+                       " nm from the route)";
+        }
+    }
+    std::sort(loadedNavaids_.begin(), loadedNavaids_.end());
+    if (!leftOut.empty())
+        note(0, std::to_string(navaids_.size()) + " DME stations listed, the units hold " + std::to_string(kDmeTableSize) +
+                    ": left out, as the farthest from the route: " + leftOut);
 }
 
 double Crew::now() const { return host_.simSeconds(); }
@@ -42,6 +104,32 @@ host::LatLon Crew::aircraftPosition() const {
 }
 
 void Crew::note(int unit, const std::string& what) { log_.event(now(), unit, what, options_.eventLog); }
+
+void Crew::stop(const std::string& why) {
+    log_.stopReason = why;
+    note(0, "not flown to the end: " + why);
+    throw FlightStopped(why);
+}
+
+// After every simulated second: the true path for the verdict, the share of
+// the route flown, the bound and the stall detector.
+void Crew::watchProgress() {
+    const host::LatLon here = aircraftPosition();
+    log_.track.push_back({now(), here});
+    progress_.update(here);
+    const bool airborne = phase_ == "climb" || phase_ == "cruise" || phase_ == "descent";
+    if (!airborne || progress_.toGoNm() < bestToGoNm_ - 1.0) {
+        bestToGoNm_ = std::min(bestToGoNm_, progress_.toGoNm());
+        bestToGoTime_ = now();
+    }
+    if (now() > boundSeconds_)
+        stop("the flight's bound of " + clockText(boundSeconds_) + " passed (" + fixed(progress_.totalNm(), 0) + " nm at " +
+             fixed(kPlannedGroundSpeedKnots, 0) + " kt, with the time on the ground, in the climb and the descent, times " +
+             fixed(kBoundMargin, 1) + "), " + fixed(progress_.toGoNm(), 0) + " nm to go");
+    if (now() - bestToGoTime_ > kStallSeconds)
+        stop("no progress towards the destination for " + fixed(kStallSeconds / 60.0, 0) + " minutes in the air, " +
+             fixed(progress_.toGoNm(), 0) + " nm to go");
+}
 
 // --- the whole flight --------------------------------------------------------
 
@@ -66,6 +154,7 @@ void Crew::fly() {
     cruise();
     descendAndLand();
     park();
+    log_.flownToEnd = true;
 }
 
 void Crew::placeAircraft() {
@@ -89,11 +178,11 @@ void Crew::openCduWindows() {
     static const char* const icons[] = {"CduPanelIcon", "CduPanelIconB", "CduPanelIconL"};
     for (int u = 1; u <= kUnits; ++u) {
         host::GaugeInstance* cdu = host_.gauge(cduName(u));
-        if (cdu == nullptr) throw host::HostError("the panel has no " + cduName(u) + ": the crew cannot work the unit");
+        if (cdu == nullptr) stop("the panel has no " + cduName(u) + ": the crew cannot work the unit");
         if (cdu->window->open) continue;
         if (host_.gauge(icons[u - 1]) != nullptr) hands_.clickGauge(icons[u - 1], kIconPoint, kIconPoint);
         if (!cdu->window->open)
-            throw host::HostError("the window of " + cduName(u) + " is closed and no panel icon opens it");
+            stop("the window of " + cduName(u) + " is closed and no panel icon opens it");
         note(u, "CDU window opened with its panel icon");
     }
 }
@@ -105,7 +194,7 @@ void Crew::powerUp(int unit) {
     hands_.turnKnob(unit, MsuKnob::pull);
     hands_.turnKnob(unit, MsuKnob::right);  // ALIGN
     waitSteps(1);
-    if (hands_.knobFrame(unit) % 5 != 2) throw host::HostError(msuName(unit) + ": the knob did not reach ALIGN");
+    if (hands_.knobFrame(unit) % 5 != 2) stop(msuName(unit) + ": the knob did not reach ALIGN");
     note(unit, "mode selector STANDBY, then ALIGN");
 }
 
@@ -126,7 +215,7 @@ void Crew::remoteOnAll() {
         if (!hands_.lamp(u, CduLamp::remote)) hands_.press(u, CduKey::remote);
     waitSteps(1);
     for (int u = 1; u <= kUnits; ++u)
-        if (!hands_.lamp(u, CduLamp::remote)) throw host::HostError(cduName(u) + ": REMOTE does not light");
+        if (!hands_.lamp(u, CduLamp::remote)) stop(cduName(u) + ": REMOTE does not light");
     note(0, "REMOTE on at the three CDUs");
 }
 
@@ -144,7 +233,7 @@ void Crew::loadWaypoints() {
     for (int u = 1; u <= kUnits; ++u) {
         for (int s = 1; s <= count; ++s)
             if (!slotShows(u, s, route_[s - 1]))
-                throw host::HostError(cduName(u) + ": waypoint " + std::to_string(s) + " does not show " + route_[s - 1].ident);
+                stop(cduName(u) + ": waypoint " + std::to_string(s) + " does not show " + route_[s - 1].ident);
         selectWaypoint(u, 1);
         selectPage(u, Page::status);
     }
@@ -176,7 +265,7 @@ void Crew::waitNavReady() {
     const double deadline = now() + kAlignTimeout;
     std::array<bool, kUnits> ready{};
     while (!std::all_of(ready.begin(), ready.end(), [](bool r) { return r; })) {
-        if (now() > deadline) throw host::HostError("the units did not reach NAV READY in " + fixed(kAlignTimeout / 60, 0) + " minutes");
+        if (now() > deadline) stop("the units did not reach NAV READY in " + fixed(kAlignTimeout / 60, 0) + " minutes");
         run(10.0);
         enterStations(false);
         for (int u = 1; u <= kUnits; ++u) {
@@ -194,6 +283,7 @@ void Crew::waitNavReady() {
 void Crew::readCodes(int unit) {
     selectPage(unit, Page::status);
     std::string group;
+    std::vector<std::string> shown;
     for (int press = 0; press < 12 && hands_.lamp(unit, CduLamp::warning); ++press) {
         std::string status = hands_.display(unit).right;
         status.insert(0, 6 - std::min<std::size_t>(6, status.size()), ' ');
@@ -206,6 +296,9 @@ void Crew::readCodes(int unit) {
         std::string code = status.substr(1, 2);
         if (code != "  " && code != group) {
             std::string text = std::to_string(std::atoi(group.c_str())) + "-" + code;
+            // Failures that stand show their codes round and round: each once.
+            if (std::find(shown.begin(), shown.end(), text) != shown.end()) break;
+            shown.push_back(text);
             log_.codes.push_back({unit, text, now()});
             note(unit, "TEST shows code " + text);
         } else if (code != "  ") {
@@ -220,7 +313,7 @@ void Crew::turnToNav() {
     waitSteps(2);
     for (int u = 1; u <= kUnits; ++u) {
         std::string status = hands_.display(u).right;
-        if (status.size() < 6 || status[0] != '1') throw host::HostError(cduName(u) + ": the unit did not enter NAV");
+        if (status.size() < 6 || status[0] != '1') stop(cduName(u) + ": the unit did not enter NAV");
         note(u, "NAV (status " + status + ")");
         selectPage(u, Page::position);
     }
@@ -257,7 +350,7 @@ void Crew::selectPureInertial(int unit) {
     hands_.press(unit, CduKey::insert);
     waitSteps(1);
     const std::string status = hands_.display(unit).right;
-    if (status.empty() || status.back() != '5') throw host::HostError(cduName(unit) + ": pure inertial not taken (status " + status + ")");
+    if (status.empty() || status.back() != '5') stop(cduName(unit) + ": pure inertial not taken (status " + status + ")");
     note(unit, "pure inertial navigation selected (status " + status + "): out of the triple mix");
     selectPage(unit, Page::position);
 }
@@ -317,7 +410,7 @@ void Crew::cruise() {
         run(10.0);
         if (phase_ == "climb" && s.altitudeFeet >= plan_.cruiseAltitudeFeet - 1.0) phase_ = "cruise";
         // Top of descent: from unit 1's own position, along the rest of the route.
-        if (auto pos = readPosition(hands_.display(1))) {
+        if (auto pos = readUnitPosition(reliedUnit_)) {
             const double dist = remainingNm(*pos);
             const double minutes = (s.altitudeFeet - plan_.destination.elevationFeet) / 2000.0;
             if (phase_ == "cruise" && dist <= minutes * s.groundSpeedKnots / 60.0 + 10.0) return;
@@ -337,7 +430,7 @@ void Crew::descendAndLand() {
     fm.changeSpeedTas(300.0, 1.0);
     bool pictured = false;
     while (!s.onGround) {
-        auto pos = readPosition(hands_.display(1));
+        auto pos = readUnitPosition(reliedUnit_);
         if (pos) {
             const double dist = std::max(0.5, remainingNm(*pos));
             const double minutes = dist / std::max(120.0, s.groundSpeedKnots) * 60.0;
@@ -382,16 +475,23 @@ void Crew::followRoute() {
     const host::LatLon here = aircraftPosition();
     if (leg_ < int(route_.size())) closest_ = std::min(closest_, host::greatCircleNm(here, route_[leg_].position));
 
+    watchUnits();
     int newLeg = leg_;
+    bool legRead = false;
     if (coupledUnit_ && !handSteering_) {
         // The coupled unit's FROM-TO display says which waypoint it flies to.
+        keepOnPosition(coupledUnit_);
         const std::string ft = hands_.display(coupledUnit_).fromTo;
-        if (ft.size() == 2 && ft[1] >= '1' && ft[1] <= '9') {
-            int idx = slotRoute_[ft[1] - '0'];
+        if (isLeg(ft) && ft[1] != '0') {
+            legRead = true;
+            const int idx = slotRoute_[ft[1] - '0'];
             if (idx > leg_) newLeg = idx;
+            if (idx >= 0 && idx < leg_) legFlownAgain(coupledUnit_, idx);
         }
-    } else if (leg_ < int(route_.size()) - 1) {
-        auto pos = readPosition(hands_.display(1));
+    }
+    if (!legRead && leg_ < int(route_.size()) - 1) {
+        // No leg to read: the crew follows the route from unit 1's position.
+        auto pos = readUnitPosition(reliedUnit_);
         if (pos) {
             const host::LatLon from = leg_ == 0 ? plan_.departure.position : route_[leg_ - 1].position;
             const host::LatLon to = route_[leg_].position;
@@ -406,6 +506,7 @@ void Crew::followRoute() {
         ++leg_;
         closest_ = host::greatCircleNm(here, route_[leg_].position);
         reloadFlownWaypoints();
+        checkLegWaypoint();
         if (leg_ == int(route_.size()) - 1 && coupledUnit_) {
             hands_.press(coupledUnit_, CduKey::manual);
             note(coupledUnit_, "last leg: leg switching MAN");
@@ -413,6 +514,157 @@ void Crew::followRoute() {
     }
     if (handSteering_) steerByHand();
     manageDme();
+    doubtProgress();
+}
+
+// A WARNING light in flight: the crew reads the codes with TEST and puts the
+// CDU back on POS. When the unit it relies on shows no position afterwards,
+// it couples the next unit that does and reads that one from then on.
+void Crew::watchUnits() {
+    if (now() < nextUnitLook_) return;
+    nextUnitLook_ = now() + 30.0;
+    for (int u = 1; u <= kUnits; ++u) {
+        const bool lit = hands_.lamp(u, CduLamp::warning);
+        if (!lit) warningRead_[u - 1] = false;
+        if (!lit || warningRead_[u - 1] || failed_[u - 1]) continue;
+        warningRead_[u - 1] = true;
+        note(u, "WARNING lit in flight: codes read with TEST");
+        readCodes(u);
+        keepOnPosition(u);
+    }
+    // With three positions to compare, a unit far from the two others, which
+    // agree, has drifted away: the crew no longer relies on it.
+    std::array<std::optional<host::LatLon>, kUnits> at;
+    for (int u = 1; u <= kUnits; ++u)
+        if (!failed_[u - 1]) at[u - 1] = readUnitPosition(u);
+    if (at[0] && at[1] && at[2]) {
+        for (int u = 0; u < kUnits; ++u) {
+            const int a = (u + 1) % kUnits, b = (u + 2) % kUnits;
+            const double toA = host::greatCircleNm(*at[u], *at[a]), toB = host::greatCircleNm(*at[u], *at[b]);
+            if (toA > kDisagreementNm && toB > kDisagreementNm && host::greatCircleNm(*at[a], *at[b]) <= kDisagreementNm / 2) {
+                failed_[u] = true;
+                note(u + 1, "the unit's position is " + fixed(std::min(toA, toB), 1) +
+                                " nm from the two others, which agree: the crew no longer relies on this unit");
+            }
+        }
+    }
+    // Two left that disagree: the one with its WARNING lit is the one not to trust.
+    std::vector<int> left;
+    for (int u = 1; u <= kUnits; ++u)
+        if (at[u - 1]) left.push_back(u);
+    if (left.size() == 2 && host::greatCircleNm(*at[left[0] - 1], *at[left[1] - 1]) > kDisagreementNm) {
+        const bool warn0 = hands_.lamp(left[0], CduLamp::warning), warn1 = hands_.lamp(left[1], CduLamp::warning);
+        if (warn0 != warn1) {
+            const int bad = warn0 ? left[0] : left[1];
+            failed_[bad - 1] = true;
+            note(bad, "the unit's position is " + fixed(host::greatCircleNm(*at[left[0] - 1], *at[left[1] - 1]), 1) +
+                          " nm from the other unit still navigating, and its WARNING is lit: the crew no longer relies on it");
+        }
+    }
+    // A unit with its WARNING lit that shows no position on its POS page has
+    // failed for the crew.
+    for (int u = 1; u <= kUnits; ++u) {
+        if (failed_[u - 1] || !hands_.lamp(u, CduLamp::warning)) continue;
+        if (readUnitPosition(u)) continue;
+        failed_[u - 1] = true;
+        note(u, "WARNING lit and no position on the POS page: the crew no longer relies on this unit");
+    }
+    if (!failed_[reliedUnit_ - 1]) return;
+    for (int u = 1; u <= kUnits; ++u) {
+        if (failed_[u - 1]) continue;
+        const int was = reliedUnit_;
+        reliedUnit_ = u;
+        note(u, "unit " + std::to_string(was) + " failed: the crew reads unit " + std::to_string(u) + " from now on");
+        if (coupledUnit_ == was && !handSteering_) {
+            couple(u);
+            if (leg_ == int(route_.size()) - 1 && coupledUnit_ == u) hands_.press(u, CduKey::manual);
+            setLeg(leg_);
+        }
+        return;
+    }
+    stop("every unit shows a failure: no position to navigate by");
+}
+
+// After a leg change the crew checks that the coupled unit's TO waypoint
+// is the plan's next point; if not, it loads the point and sets the leg.
+void Crew::checkLegWaypoint() {
+    if (!coupledUnit_ || handSteering_ || leg_ >= int(route_.size())) return;
+    const std::string ft = hands_.display(coupledUnit_).fromTo;
+    if (!isLeg(ft) || ft[1] == '0') return;
+    const int slot = ft[1] - '0';
+    const bool shows = slotShows(coupledUnit_, slot, route_[leg_]);
+    selectPage(coupledUnit_, Page::position);
+    keepOnPosition(coupledUnit_);
+    if (shows) return;
+    note(coupledUnit_, "waypoint " + std::to_string(slot) + " does not hold " + route_[leg_].ident + ", the leg's TO waypoint: loaded and the leg set again");
+    setLeg(leg_);
+}
+
+// The coupled unit flies to a waypoint the aircraft has passed: its leg is
+// set again to the one the crew follows.
+void Crew::legFlownAgain(int unit, int routeIndex) {
+    if (now() < nextLegFix_) return;
+    nextLegFix_ = now() + 120.0;
+    note(unit, "FROM-TO shows a leg to " + route_[routeIndex].ident + ", passed before: the leg to " + route_[leg_].ident +
+                   " set again");
+    setLeg(leg_);
+}
+
+// WPT CHG, the FROM and TO waypoint numbers, INSERT on every CDU, after the
+// waypoints are checked; the FROM-TO shows the leg set.
+void Crew::setLeg(int routeIndex) {
+    auto slotOf = [&](int idx) {
+        for (int s = 1; s <= 9; ++s)
+            if (slotRoute_[s] == idx) return s;
+        return -1;
+    };
+    int to = slotOf(routeIndex);
+    for (int u = 1; u <= kUnits; ++u) {
+        if (failed_[u - 1]) continue;
+        if (to < 0 || !slotShows(u, to, route_[routeIndex])) {
+            const int slot = to > 0 ? to : routeIndex % 9 + 1;
+            loadSlot(u, slot, route_[routeIndex]);
+            slotRoute_[slot] = routeIndex;
+            to = slot;
+        }
+    }
+    const int from = routeIndex > 0 ? std::max(0, slotOf(routeIndex - 1)) : 0;
+    for (int u = 1; u <= kUnits; ++u) {
+        if (failed_[u - 1]) continue;
+        selectPage(u, Page::position);
+        keepOnPosition(u);
+        hands_.press(u, CduKey::waypointChange);
+        typeDigits(u, std::to_string(from) + std::to_string(to));
+        hands_.press(u, CduKey::insert);
+        waitSteps(2);
+        keepOnPosition(u);
+        note(u, "leg " + std::to_string(from) + " to " + std::to_string(to) + " (" + route_[routeIndex].ident + ") set; FROM-TO " +
+                    steadyFromTo(u));
+    }
+}
+
+// When what the crew reads stops making sense (the distance it reads to
+// the destination along the route has not come down for twenty minutes), it
+// checks every page and the waypoints of the leg and sets the leg again.
+void Crew::doubtProgress() {
+    if (phase_ != "cruise" || leg_ >= int(route_.size()) || now() < nextDoubtLook_) return;
+    nextDoubtLook_ = now() + 60.0;
+    auto pos = readUnitPosition(reliedUnit_);
+    if (!pos) return;
+    const double toGo = remainingNm(*pos);
+    if (toGo < crewBestToGo_ - 1.0 || crewBestTime_ == 0.0) {
+        crewBestToGo_ = std::min(crewBestToGo_, toGo);
+        crewBestTime_ = now();
+        return;
+    }
+    if (now() - crewBestTime_ < kCrewDoubtSeconds) return;
+    note(0, "unit 1 reads " + fixed(toGo, 0) + " nm to go, no nearer for " + fixed((now() - crewBestTime_) / 60.0, 0) +
+                " minutes (leg " + std::to_string(leg_ + 1) + " to " + route_[leg_].ident + "): pages and waypoints checked");
+    for (int u = 1; u <= kUnits; ++u)
+        if (!failed_[u - 1]) keepOnPosition(u);
+    setLeg(leg_);
+    crewBestTime_ = now();
+    crewBestToGo_ = toGo;
 }
 
 // Nine waypoints at a time: once a waypoint is behind the leg in use, its
@@ -424,10 +676,18 @@ void Crew::reloadFlownWaypoints() {
     if (next >= int(route_.size())) return;
     const int slot = flown % 9 + 1;
     if (slotRoute_[slot] != flown) return;
+    // Typed on the unit the crew relies on (with REMOTE it reaches the
+    // others), then checked on every unit still navigating and typed again
+    // where it did not arrive.
+    loadSlot(reliedUnit_, slot, route_[next]);
     for (int u = 1; u <= kUnits; ++u) {
-        if (u > 1 && remoteTransfer_) break;
-        loadSlot(u, slot, route_[next]);
+        if (failed_[u - 1] || u == reliedUnit_) continue;
+        if (!remoteTransfer_ || !slotShows(u, slot, route_[next])) loadSlot(u, slot, route_[next]);
+    }
+    for (int u = 1; u <= kUnits; ++u) {
+        if (failed_[u - 1]) continue;
         selectPage(u, Page::position);
+        keepOnPosition(u);
     }
     slotRoute_[slot] = next;
     log_.reloads.push_back(next);
@@ -437,7 +697,7 @@ void Crew::reloadFlownWaypoints() {
 void Crew::steerByHand() {
     if (now() < nextHandTurn_ || leg_ >= int(route_.size())) return;
     nextHandTurn_ = now() + 30.0;
-    auto pos = readPosition(hands_.display(1));
+    auto pos = readUnitPosition(reliedUnit_);
     if (!pos) return;
     int heading = int(std::lround(host::initialCourseDeg(*pos, route_[leg_].position)));
     if (heading <= 0) heading += 360;
@@ -452,7 +712,7 @@ void Crew::steerByHand() {
 // elevation in thousands of feet.
 void Crew::enterStations(bool lastTry) {
     if (navaids_.empty() || dmeTable_) return;
-    const int count = std::min<int>(9, int(navaids_.size()));
+    const int count = int(loadedNavaids_.size());
     for (int u = 1; u <= 2; ++u) {
         if (u > 1 && remoteTransfer_) break;
         if (!enterDmeMode(u)) {
@@ -462,7 +722,7 @@ void Crew::enterStations(bool lastTry) {
             return;
         }
         for (int n = 0; n < count; ++n) {
-            const host::Navaid& nav = navaids_[n];
+            const host::Navaid& nav = navaids_[loadedNavaids_[n]];
             selectWaypoint(u, n + 1);
             typeCoordinate(u, nav.position.latitude, true);
             typeCoordinate(u, nav.position.longitude, false);
@@ -471,7 +731,7 @@ void Crew::enterStations(bool lastTry) {
             hands_.press(u, CduKey::digit2);
             typeDigits(u, std::to_string(std::clamp(int(std::lround(nav.elevationFeet / 1000.0)), 0, 15)));
             hands_.press(u, CduKey::insert);
-            stationOfNavaid_[n] = n + 1;
+            stationOfNavaid_[loadedNavaids_[n]] = n + 1;
             note(u, "DME station " + std::to_string(n + 1) + " = " + nav.ident);
         }
         selectWaypoint(u, 1);
@@ -487,8 +747,48 @@ bool Crew::enterDmeMode(int unit) {
     hands_.press(unit, CduKey::digit7, true);
     hands_.press(unit, CduKey::digit9, true);
     waitSteps(1);
-    const std::string ft = hands_.display(unit).fromTo;
-    return ft.size() == 2 && ft[0] == ' ';
+    return isStation(steadyFromTo(unit));
+}
+
+// The FROM-TO display as it settles over a few unit steps: it blinks while
+// a leg is searched or a station is shown.
+std::string Crew::steadyFromTo(int unit) {
+    std::string ft;
+    for (int i = 0; i < 4; ++i) {
+        ft = hands_.display(unit).fromTo;
+        if (isLeg(ft) || isStation(ft)) break;
+        waitSteps(1);
+    }
+    return ft;
+}
+
+// Between its tasks the crew keeps every CDU on the POS page with the
+// FROM-TO showing the leg. It looks first and sets the page only when it is
+// not so; what it found is written down.
+void Crew::keepOnPosition(int unit) {
+    const int was = hands_.dataSelector(unit);
+    if (was == int(Page::position) && !hands_.lamp(unit, CduLamp::hold) && isLeg(hands_.display(unit).fromTo)) return;
+    selectPage(unit, Page::position);
+    std::string ft = steadyFromTo(unit);
+    if (isLeg(ft)) {
+        if (was != int(Page::position)) note(unit, "CDU found on the " + pageName(was) + " page: back to POS, FROM-TO " + ft);
+        return;
+    }
+    // DME mode or an entry still open: the data selector off the page and back.
+    selectPage(unit, Page::crossTrack);
+    selectPage(unit, Page::position);
+    const std::string after = steadyFromTo(unit);
+    const CduDisplay d = hands_.display(unit);
+    if (failed_[unit - 1]) return;
+    note(unit, "FROM-TO showed '" + ft + "' on the " + pageName(was) + " page: data selector turned off POS and back, FROM-TO now '" +
+                   after + "', displays '" + d.left + "' '" + d.right + "'" + (hands_.lamp(unit, CduLamp::warning) ? ", WARNING lit" : "") +
+                   (hands_.lamp(unit, CduLamp::alert) ? ", ALERT lit" : "") + ", mode selector " + unitMode(unit));
+}
+
+// The unit's present position, read on its POS page.
+std::optional<host::LatLon> Crew::readUnitPosition(int unit) {
+    keepOnPosition(unit);
+    return readPosition(hands_.display(unit));
 }
 
 bool Crew::updating(int unit) const {
@@ -503,13 +803,16 @@ void Crew::manageDme() {
     if (!options_.dmeUpdating || !dmeTable_ || now() < nextDmeLook_) return;
     if (phase_ != "climb" && phase_ != "cruise" && phase_ != "descent") return;
     nextDmeLook_ = now() + 30.0;
-    auto pos = readPosition(hands_.display(1));
+    auto pos = readUnitPosition(reliedUnit_);
     if (!pos) return;
     std::vector<std::pair<double, int>> near;
     for (std::size_t i = 0; i < navaids_.size(); ++i)
         if (stationOfNavaid_[i] > 0) near.push_back({host::greatCircleNm(*pos, navaids_[i].position), int(i)});
     std::sort(near.begin(), near.end());
+    int receiver = 0;  // the healthy receivers take the nearest stations in turn
     for (int unit = 1; unit <= 2; ++unit) {
+        if (failed_[unit - 1]) continue;
+        const std::size_t pick = std::size_t(receiver++);
         DmeUpdate* open = nullptr;
         for (DmeUpdate& d : log_.dmeUpdates)
             if (d.unit == unit && d.end < 0) open = &d;
@@ -518,10 +821,10 @@ void Crew::manageDme() {
             open->errorAfterNm = currentError(unit);
             note(unit, "DME updating from " + open->station + " ended (indicator dark)");
             host_.flight().untuneDme(unit);
+            keepOnPosition(unit);
         }
         if (updating(unit) || now() < retryDme_[unit - 1]) continue;
-        const std::size_t pick = std::min<std::size_t>(unit - 1, near.size() - 1);
-        if (near.empty() || near[pick].first > 180.0) continue;
+        if (pick >= near.size() || near[pick].first > 180.0) continue;
         startDmeUpdate(unit, near[pick].second);
     }
 }
@@ -535,13 +838,20 @@ void Crew::startDmeUpdate(int unit, int navaid) {
         retryDme_[unit - 1] = now() + 120.0;
         return;
     }
-    selectPage(unit, Page::position);
+    keepOnPosition(unit);
     const double before = currentError(unit);
-    if (!enterDmeMode(unit)) return;
+    if (!enterDmeMode(unit)) {
+        note(unit, "no DME mode on the WAYPT page (FROM-TO '" + hands_.display(unit).fromTo + "'): station " + nav.ident + " not selected");
+        keepOnPosition(unit);
+        retryDme_[unit - 1] = now() + 120.0;
+        host_.flight().untuneDme(unit);
+        return;
+    }
     hands_.press(unit, CduKey::waypointChange);
     typeDigits(unit, std::to_string(stationOfNavaid_[navaid]));
     hands_.press(unit, CduKey::insert);
     selectPage(unit, Page::position);  // DME mode ends; the station stays in use
+    keepOnPosition(unit);
     run(6.0);
     if (!updating(unit)) {
         note(unit, "station " + nav.ident + " (DME " + fixed(reading, 1) + " nm) not taken for updating");
@@ -573,7 +883,7 @@ void Crew::selectPage(int unit, Page page) {
         hands_.press(unit, want > at ? CduKey::selectorUp : CduKey::selectorDown);
         at = hands_.dataSelector(unit);
     }
-    if (at != want) throw host::HostError(cduName(unit) + ": the data selector does not turn");
+    if (at != want) stop(cduName(unit) + ": the data selector does not turn");
     waitSteps(1);
 }
 
@@ -584,7 +894,7 @@ void Crew::selectWaypoint(int unit, int number) {
         hands_.press(unit, up <= 5 ? CduKey::waypointUp : CduKey::waypointDown);
         at = hands_.waypointSelector(unit);
     }
-    if (at != number) throw host::HostError(cduName(unit) + ": the waypoint selector does not turn");
+    if (at != number) stop(cduName(unit) + ": the waypoint selector does not turn");
 }
 
 void Crew::typeCoordinate(int unit, double degrees, bool latitude) {
@@ -607,6 +917,7 @@ void Crew::run(double seconds) {
     while (now() < end - 1e-9) {
         const double chunk = std::min(1.0, end - now());
         host_.runFor(chunk);
+        watchProgress();
         followRoute();
         if (now() >= nextSample_) sample();
         if (now() >= nextProgress_) progressLine();
@@ -662,9 +973,19 @@ void Crew::progressLine() {
     std::ostringstream line;
     line << clockText(now()) << " " << phase_;
     if (leg_ < int(route_.size())) line << "  leg " << leg_ + 1 << "/" << route_.size() << " to " << route_[leg_].ident;
-    line << "  " << fixed(s.distanceToGoNm, 0) << " nm to go  " << fixed(s.altitudeFeet, 0) << " ft  error";
-    for (int u = 0; u < kUnits; ++u) line << (u ? " / " : " ") << (s.errorNm[u] < 0 ? std::string("-") : fixed(s.errorNm[u], 1));
+    line << "  " << fixed(progress_.toGoNm(), 0) << " nm to go (" << fixed(100.0 * progress_.shareFlown(), 0) << "% flown)  "
+         << fixed(s.altitudeFeet, 0) << " ft  error";
+    for (int u = 0; u < kUnits; ++u) line << (u ? " / " : " ") << (s.unit[u] ? fixed(s.errorNm[u], 1) : std::string("-"));
     line << " nm";
+    // Run time left: the run time so far for the share flown, and at most
+    // what the flight's bound leaves.
+    const double ran = std::chrono::duration<double>(std::chrono::steady_clock::now() - startedAt_).count();
+    const double share = progress_.shareFlown();
+    if (share > 0.02 && now() > 0.0) {
+        const double byShare = ran / share * (1.0 - share);
+        const double byBound = ran / now() * std::max(0.0, boundSeconds_ - now());
+        line << "  about " << fixed(std::min(byShare, byBound), 1) << " s of run time left";
+    }
     static const bool tty = isatty(STDERR_FILENO) != 0;
     if (tty)
         *options_.progress << "\r" << line.str() << "\033[K" << std::flush;

@@ -10,8 +10,11 @@
 // the panel-icon gauges when the panel has them.
 #pragma once
 
-#include <filesystem>
 #include <array>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "host/crew/flight_log.h"
 #include "host/crew/flight_plan.h"
 #include "host/crew/panel_view.h"
+#include "host/crew/verdict.h"
 #include "host/host.h"
 
 namespace crew {
@@ -39,14 +43,24 @@ struct CrewOptions {
     bool mix = true;
 };
 
+// The flight cannot go on: past its bound, no progress, or a unit that does
+// not do what the crew asks. The flight is judged as far as it went.
+struct FlightStopped : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The DME stations a unit's table holds, numbered 1..9 on the keypad.
+inline constexpr int kDmeTableSize = 9;
+
 class Crew {
 public:
     Crew(host::Host& host, FlightPlan plan, std::vector<host::Navaid> navaids, CrewOptions options);
 
     // Flies the plan from the parking position at the departure airport to
     // the parking stop at the destination and switches the units off. The
-    // panel must be loaded. Throws host::HostError when the panel does not
-    // let the crew do its work (a gauge missing, a unit that will not align).
+    // panel must be loaded. Throws FlightStopped when the flight cannot go
+    // on (its bound passed, no progress, a unit that will not align); the
+    // log then holds the flight as far as it went.
     void fly();
 
     const FlightLog& log() const { return log_; }
@@ -77,16 +91,27 @@ private:
     void followRoute();  // advances the route leg, reloads, updates DME
     void reloadFlownWaypoints();
     void steerByHand();
+    void watchUnits();
+    void checkLegWaypoint();
+    void legFlownAgain(int unit, int routeIndex);
+    void setLeg(int routeIndex);
+    void doubtProgress();
     bool unitSteers() const;
     double remainingNm(host::LatLon from) const;  // along the rest of the route
 
     // DME updating.
+    void chooseStations();
     void enterStations(bool lastTry);  // once the units are in ALIGN or NAV
     bool enterDmeMode(int unit);
     bool updating(int unit) const;  // the UpdateFlags indicator of unit 1 or 2
     void manageDme();
     void startDmeUpdate(int unit, int navaid);
     double currentError(int unit);
+
+    // Keeping the place: every CDU back on a known page between tasks.
+    std::string steadyFromTo(int unit);
+    void keepOnPosition(int unit);
+    std::optional<host::LatLon> readUnitPosition(int unit);
 
     // Small hand movements.
     void selectPage(int unit, Page page);
@@ -102,6 +127,8 @@ private:
     std::string unitMode(int unit);
     double now() const;
     host::LatLon aircraftPosition() const;
+    [[noreturn]] void stop(const std::string& why);
+    void watchProgress();  // the true path, the bound and the stall detector
 
     host::Host& host_;
     PanelHands hands_;
@@ -121,6 +148,7 @@ private:
     double nextProgress_ = 0.0;
     double closest_ = 1e9;  // closest approach to the point flown to
     std::vector<int> stationOfNavaid_;  // DME table number of each navaid loaded, 0 none
+    std::vector<int> loadedNavaids_;  // the navaids typed into the units, in the list's order
     double nextDmeLook_ = 0.0;
     double nextHandTurn_ = 0.0;
     std::array<double, 2> retryDme_{};  // per receiver: no new try before this time
@@ -128,6 +156,15 @@ private:
     bool dmeTable_ = false;  // the stations are in the units
     bool pureInertial_ = false;  // selected on the three CDUs: no unit mixes
     size_t crewHeadingEvents_ = 0;
+    RouteProgress progress_;
+    double boundSeconds_ = 0.0;
+    double bestToGoNm_ = 1e18, bestToGoTime_ = 0.0;
+    double crewBestToGo_ = 1e18, crewBestTime_ = 0.0;  // what the crew reads
+    double nextDoubtLook_ = 0.0, nextLegFix_ = 0.0, nextUnitLook_ = 0.0;
+    int reliedUnit_ = 1;  // the unit whose position and legs the crew reads
+    std::array<bool, kUnits> failed_{};  // units the crew no longer relies on
+    std::array<bool, kUnits> warningRead_{};  // the codes behind a WARNING light read
+    std::chrono::steady_clock::time_point startedAt_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace crew

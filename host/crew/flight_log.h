@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/crew/verdict.h"
 #include "host/navaids.h"
 
 namespace crew {
@@ -71,8 +72,9 @@ struct FlightLog {
     std::vector<int> reloads;  // route indices reloaded into the units in flight
     std::optional<host::LatLon> parkedAt;
     double arrivalNm = -1.0;  // parked position to the destination
-    std::string stateFile;
-    bool stateFileWritten = false;
+    std::vector<TrackPoint> track;  // the aircraft's true path, a point a simulated second
+    bool flownToEnd = false;  // parked at the end and the units switched off
+    std::string stopReason;  // why not
 
     void event(double time, int unit, const std::string& what, std::ostream* echo);
 };

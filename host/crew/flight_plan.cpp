@@ -91,6 +91,12 @@ int keep(void* user, const char* section, const char* name, const char* value) {
     throw PlanError(host::printable(file + ":" + std::to_string(line) + ": " + what));
 }
 
+std::string formatDistance(double nm) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", nm);
+    return buf;
+}
+
 std::string trim(const std::string& s) {
     std::size_t b = s.find_first_not_of(" \t\r");
     if (b == std::string::npos) return "";
@@ -287,6 +293,18 @@ FlightPlan parseFlightPlan(const std::string& text, const std::string& file) {
     }
     if (plan.waypoints.size() < 2)
         fail(file, plan.waypoints.front().line, "the plan has only its departure: no waypoint to fly to");
+    // The crew starts at the departure and is judged at the destination: the
+    // first and the last waypoint must be those airports.
+    auto agree = [&](const PlanPoint& airport, const PlanPoint& wp, const char* key, const char* which) {
+        const double apart = host::greatCircleNm(airport.position, wp.position);
+        if (apart > kAirportAgreementNm)
+            fail(file, airport.line,
+                 std::string(key) + " " + airport.ident + " is " + formatDistance(apart) + " nm from the " + which + " waypoint " +
+                     wp.ident + " (line " + std::to_string(wp.line) + "): the " + which + " waypoint must be the " +
+                     (std::string(key) == "departure_id" ? "departure" : "destination"));
+    };
+    agree(plan.departure, plan.waypoints.front(), "departure_id", "first");
+    agree(plan.destination, plan.waypoints.back(), "destination_id", "last");
     return plan;
 }
 

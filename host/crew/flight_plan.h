@@ -58,6 +58,10 @@ struct FlightPlan {
 // written down, loaded and reloaded by hand.
 inline constexpr int kMaxRoutePoints = 99;
 
+// How far apart departure_id and the first waypoint (destination_id and the
+// last) may be: the simulator writes both from one airport, to rounding.
+inline constexpr double kAirportAgreementNm = 1.0;
+
 FlightPlan readFlightPlan(const std::filesystem::path& file);
 FlightPlan parseFlightPlan(const std::string& text, const std::string& nameForErrors);
 

@@ -1,7 +1,13 @@
 #include "host/crew/flight_run.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <system_error>
@@ -10,6 +16,8 @@
 #include "host/crew/crew.h"
 #include "host/crew/report.h"
 #include "host/host.h"
+#include "host/panel_config.h"
+#include "host/printable.h"
 
 namespace crew {
 
@@ -51,7 +59,42 @@ struct FlightSetup {
 struct Flown {
     std::unique_ptr<Crew> crew;
     RunFacts facts;
+    int exitStatus = 0;
 };
+
+// A file given on the command line is looked at before it is opened, so a
+// directory, a device or a FIFO is refused with what it is (opening a FIFO
+// would wait for a writer for good).
+void requireReadableFile(const fs::path& file, const char* what) {
+    struct stat st {};
+    std::string problem;
+    if (::stat(file.c_str(), &st) != 0)
+        problem = std::string("cannot be opened (") + std::strerror(errno) + ")";
+    else if (S_ISDIR(st.st_mode))
+        problem = "is a directory, not a " + std::string(what);
+    else if (!S_ISREG(st.st_mode))
+        problem = "is not a regular file (a device, FIFO or socket), not a " + std::string(what);
+    else if (::access(file.c_str(), R_OK) != 0)
+        problem = std::string("cannot be read (") + std::strerror(errno) + ")";
+    if (!problem.empty()) throw host::HostError(host::printable(file.string() + ": " + problem));
+}
+
+// The gauges the crew works with, each named by the panel file: the three
+// mode select units and their CDUs.
+void requireCrewGauges(const fs::path& panel) {
+    const host::PanelConfig config = host::readPanelConfig(panel);
+    std::string missing;
+    for (const char* kind : {"MSU", "CDU"})
+        for (int u = 1; u <= kUnits; ++u) {
+            const std::string name = kind + std::to_string(u);
+            bool found = false;
+            for (const host::WindowConfig& w : config.windows)
+                for (const host::GaugePlacement& g : w.gauges) found = found || g.gauge == name;
+            if (!found) missing += (missing.empty() ? "" : ", ") + name;
+        }
+    if (!missing.empty())
+        throw host::HostError(host::printable(panel.string() + ": the crew needs gauges this panel does not have: " + missing));
+}
 
 // Flies the plan once into `outDir`, with the simulator folder outDir/sim.
 Flown flyOnce(const FlightSetup& setup, const fs::path& outDir, bool dme, bool mix, bool pictures, std::ostream& events,
@@ -85,12 +128,17 @@ Flown flyOnce(const FlightSetup& setup, const fs::path& outDir, bool dme, bool m
         h.loadPanel(setup.panel);
         f.facts.stateFile = stateFileOf(h, simDir);
         f.crew = std::make_unique<Crew>(h, setup.plan, setup.navaids, co);
-        f.crew->fly();
+        try {
+            f.crew->fly();
+        } catch (const FlightStopped&) {
+            // Judged as far as it went; the units' memory is still saved.
+        }
         if (o.flown) o.flown(h);
         h.unloadPanel();
     }
     progress << "\n";
     f.facts.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    f.exitStatus = judge(*f.crew).exitStatus();
     return f;
 }
 
@@ -98,11 +146,16 @@ Flown flyOnce(const FlightSetup& setup, const fs::path& outDir, bool dme, bool m
 
 int runFlight(const FlightRunOptions& o, std::ostream& out, std::ostream& progress) {
     // Everything read from outside is checked before the panel is touched.
+    requireReadableFile(o.plan, "flight plan");
     FlightPlan plan = readFlightPlan(o.plan);
     std::vector<host::Navaid> navaids;
-    if (o.navaids) navaids = host::readNavaids(*o.navaids);
+    if (o.navaids) {
+        requireReadableFile(*o.navaids, "navaid list");
+        navaids = host::readNavaids(*o.navaids);
+    }
     const fs::path panel = fs::absolute(o.panel ? *o.panel : o.plan.parent_path() / "panel.cfg");
-    if (!fs::is_regular_file(panel)) throw host::HostError(panel.string() + ": no such panel file");
+    requireReadableFile(panel, "panel file");
+    requireCrewGauges(panel);
     if (o.timeAcceleration < kMinTimeAcceleration || o.timeAcceleration > kMaxTimeAcceleration)
         throw host::HostError("time acceleration must be 1..18");
     if (o.compare && (!o.dmeUpdating || !o.mix))
@@ -135,12 +188,29 @@ int runFlight(const FlightRunOptions& o, std::ostream& out, std::ostream& progre
                                    variants[1].crew ? &variants[1].crew->log() : nullptr,
                                    planned.facts.wallSeconds + variants[0].facts.wallSeconds + variants[1].facts.wallSeconds};
     if (o.compare) writeComparison(compared, outDir, out);
-    if (o.charts) drawCharts(*planned.crew, outDir);
-    if (o.charts && o.compare) drawComparisonChart(compared, outDir);
-    out << "\nwritten to " << outDir.string() << ": summary.txt, summary.csv, samples.csv"
+    // Charts that cannot be drawn do not hide the verdict; they are said and
+    // keep the exit status from 0.
+    bool chartsDrawn = o.charts;
+    if (o.charts) {
+        try {
+            drawCharts(*planned.crew, outDir);
+            if (o.compare) drawComparisonChart(compared, outDir);
+        } catch (const host::HostError& e) {
+            out << "\nthe charts were not drawn: " << e.what() << "\n";
+            chartsDrawn = false;
+        }
+    }
+    out << "\nwritten to " << outDir.string() << ": summary.txt, summary.csv, summary.json, samples.csv"
         << (o.compare ? ", comparison.csv, no-dme/, no-dme-no-mix/" : "")
-        << (o.charts ? ", map.png, errors.png, crosstrack.png" : "") << (o.charts && o.compare ? ", comparison.png" : "") << (o.pictures ? ", panel pictures" : "") << "\n";
-    return 0;
+        << (chartsDrawn ? ", map.png, errors.png, crosstrack.png" : "") << (chartsDrawn && o.compare ? ", comparison.png" : "")
+        << (o.pictures ? ", panel pictures" : "") << "\n";
+    // The flights without a correction are meant to drift: their route
+    // points are in their own summaries; only one not flown to the end
+    // counts against the run.
+    int status = std::max(planned.exitStatus, o.charts && !chartsDrawn ? 1 : 0);
+    for (const Flown& v : variants)
+        if (v.crew && !v.crew->log().flownToEnd) status = 1;
+    return status;
 }
 
 }  // namespace crew

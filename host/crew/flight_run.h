@@ -35,7 +35,8 @@ struct FlightRunOptions {
     // dmeUpdating and mix on.
     bool compare = false;
     // For the live window: told of the host before the panel is loaded, and
-    // once the crew has flown the plan, while the panel is still loaded.
+    // once the crew has flown the plan (or stopped), while the panel is
+    // still loaded.
     std::function<void(host::Host&)> hostStarted;
     std::function<void(host::Host&)> flown;
 };
@@ -43,8 +44,9 @@ struct FlightRunOptions {
 inline constexpr double kMinTimeAcceleration = 1.0;
 inline constexpr double kMaxTimeAcceleration = 18.0;
 
-// Returns 0 when the flight (or the three with `compare`) was flown to the end. Bad input throws
-// PlanError or host::HostError before anything is flown.
+// Returns 0 when the flight (or the three with `compare`) was flown to the end with every judged
+// item within its limit, 1 when a flight was stopped or missed a limit. Bad input (the plan, the
+// navaid list, the panel) throws PlanError or host::HostError before anything is written.
 int runFlight(const FlightRunOptions& options, std::ostream& out, std::ostream& progress);
 
 }  // namespace crew

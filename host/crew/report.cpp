@@ -13,6 +13,8 @@
 
 #include "host/module.h"
 
+#include <nlohmann/json.hpp>
+
 extern char** environ;
 
 namespace crew {
@@ -72,9 +74,9 @@ std::array<UnitFigures, kUnits> unitFigures(const FlightLog& log) {
         const double dt = i + 1 < ss.size() ? ss[i + 1].time - ss[i].time : 0.0;
         for (int u = 0; u < kUnits; ++u) {
             f[u].modeSeconds[ss[i].mode[u]] += dt;
-            if (ss[i].errorNm[u] < 0) continue;
-            f[u].largestError = std::max(f[u].largestError, ss[i].errorNm[u]);
-            f[u].largestCrossTrack = std::max(f[u].largestCrossTrack, std::fabs(ss[i].crossTrackErrorNm[u]));
+            if (!ss[i].unit[u]) continue;
+            f[u].largestError = std::max(f[u].largestError.value_or(0.0), ss[i].errorNm[u]);
+            f[u].largestCrossTrack = std::max(f[u].largestCrossTrack.value_or(0.0), std::fabs(ss[i].crossTrackErrorNm[u]));
             if (ss[i].phase == "rollout" || ss[i].phase == "parked" || ss[i].phase == "descent")
                 f[u].landingError = ss[i].errorNm[u];
         }
@@ -123,39 +125,117 @@ MapPoint project(host::LatLon centre, host::LatLon p) {
     return {d * std::sin(c), d * std::cos(c)};
 }
 
+Verdict judge(const Crew& crew) {
+    const FlightLog& log = crew.log();
+    return judgeFlight(crew.plan(), log.track, log.flownToEnd, log.stopReason);
+}
+
+namespace {
+
+// A figure, or words where there is none: never a stand-in number.
+std::string nm(const std::optional<double>& v, int decimals = 2) { return v ? fixed(*v, decimals) + " nm" : "not read"; }
+std::string nmOfSample(const Sample& s, int u) { return s.unit[u] ? fixed(s.errorNm[u], 2) : std::string("not read"); }
+nlohmann::json jsonNm(const std::optional<double>& v) { return v ? nlohmann::json(std::round(*v * 100.0) / 100.0) : nlohmann::json(); }
+std::string csvNm(const std::optional<double>& v) { return v ? fixed(*v, 2) : ""; }
+
+std::string verdictText(const Verdict& v) {
+    if (!v.flownToEnd) return "not flown to the end: " + v.stopReason;
+    const int missed = int(v.points.size()) - v.pointsWithin() + (v.arrivalWithin ? 0 : 1);
+    if (missed == 0) return "flown to the end, every judged item within its limit";
+    return "flown to the end, " + std::to_string(missed) + " judged item" + (missed == 1 ? "" : "s") + " NOT within the limit";
+}
+
+std::optional<double> sampleError(const Sample& s, int u) {
+    return s.unit[u] ? std::optional<double>(s.errorNm[u]) : std::nullopt;
+}
+
+std::optional<double> known(double v) { return v < 0 ? std::nullopt : std::optional<double>(v); }
+
+}  // namespace
+
 void writeSummary(const Crew& crew, const RunFacts& facts, const fs::path& dir, std::ostream& out) {
     const FlightLog& log = crew.log();
     const FlightPlan& plan = crew.plan();
+    const Verdict verdict = judge(crew);
+    const auto& ss = log.samples;
+    const double simulated = log.track.empty() ? (ss.empty() ? 0.0 : ss.back().time) : log.track.back().time;
+    nlohmann::json j;
+    j["plan"] = facts.planFile;
+    j["title"] = plan.title;
+    j["departure"] = plan.departure.ident;
+    j["destination"] = plan.destination.ident;
+    j["navaids"] = facts.navaidFile.empty() ? nlohmann::json() : nlohmann::json(facts.navaidFile);
+    j["seed"] = facts.seed;
+    j["time_acceleration"] = facts.timeAcceleration;
+    j["run_seconds"] = std::round(facts.wallSeconds * 10.0) / 10.0;
+    j["simulated_seconds"] = std::round(simulated);
+    j["flown_to_end"] = verdict.flownToEnd;
+    j["stop_reason"] = verdict.flownToEnd ? nlohmann::json() : nlohmann::json(verdict.stopReason);
+    j["exit_status"] = verdict.exitStatus();
+
     std::ostringstream t;
     t << "Flight " << plan.departure.ident << " to " << plan.destination.ident;
     if (!plan.title.empty()) t << " (" << plan.title << ")";
     t << "\n  plan " << facts.planFile << ", navaids " << (facts.navaidFile.empty() ? "none" : facts.navaidFile) << ", seed "
       << facts.seed << ", time acceleration " << fixed(facts.timeAcceleration, 1) << ", run time " << fixed(facts.wallSeconds, 1)
       << " s\n";
-    if (!log.samples.empty()) t << "  simulated time " << minutesText(log.samples.back().time) << " (h:mm) from power-up to parking\n";
-    t << "\nArrival: parked " << (log.arrivalNm < 0 ? std::string("nowhere") : fixed(log.arrivalNm, 1) + " nm") << " from "
-      << plan.destination.ident << " (stated limit " << fixed(kArrivalLimitNm, 0) << " nm): "
-      << (log.arrivalNm >= 0 && log.arrivalNm <= kArrivalLimitNm ? "within" : "NOT within") << "\n";
+    t << "  simulated time " << minutesText(simulated) << " (h:mm) from power-up to "
+      << (verdict.flownToEnd ? "parking" : "the stop") << "\n";
+    t << "\nVerdict: " << verdictText(verdict) << "\n";
 
-    t << "\nWaypoints (closest approach of the aircraft; stated limit " << fixed(kWaypointPassLimitNm, 0) << " nm):\n";
-    int within = 0;
-    for (const WaypointPass& p : log.passes) {
-        t << "  " << p.ident << "  " << clockText(p.time) << "  " << fixed(p.closestNm, 2) << " nm\n";
-        if (p.closestNm <= kWaypointPassLimitNm) ++within;
+    std::ofstream csv(dir / "summary.csv");
+    csv << "record,unit,ident,start_s,end_s,value_nm,end_value_nm,limit_nm,within\n";
+    csv << "verdict,,," << "," << fixed(simulated, 0) << ",,,," << (verdict.exitStatus() == 0 ? "yes" : "no") << "\n";
+
+    t << "\nArrival: ";
+    if (verdict.arrivalNm)
+        t << (verdict.flownToEnd ? "parked " : "stopped ") << fixed(*verdict.arrivalNm, 1) << " nm from " << plan.destination.ident
+          << " (stated limit " << fixed(kArrivalLimitNm, 0) << " nm): " << (verdict.arrivalWithin ? "within" : "NOT within") << "\n";
+    else
+        t << "the aircraft never moved: NOT within\n";
+    j["arrival"] = {{"ident", plan.destination.ident}, {"nm", jsonNm(verdict.arrivalNm)}, {"limit_nm", kArrivalLimitNm},
+                    {"within", verdict.arrivalWithin}};
+    csv << "arrival,," << plan.destination.ident << ",," << fixed(simulated, 0) << "," << csvNm(verdict.arrivalNm) << ",,"
+        << fixed(kArrivalLimitNm, 0) << "," << (verdict.arrivalWithin ? "yes" : "no") << "\n";
+
+    t << "\nRoute points (closest approach of the aircraft's true path, in the plan's order; stated limit "
+      << fixed(kWaypointPassLimitNm, 0) << " nm):\n";
+    j["route_points"] = nlohmann::json::array();
+    for (const PointVerdict& p : verdict.points) {
+        t << "  " << p.ident << "  " << clockText(p.time) << "  " << fixed(p.closestNm, 2) << " nm  "
+          << (p.within ? "within" : "NOT within") << "\n";
+        j["route_points"].push_back({{"ident", p.ident}, {"time_s", std::round(p.time)}, {"closest_nm", std::round(p.closestNm * 100.0) / 100.0},
+                                     {"limit_nm", kWaypointPassLimitNm}, {"within", p.within}});
+        csv << "route_point,," << p.ident << "," << fixed(p.time, 0) << ",," << fixed(p.closestNm, 2) << ",,"
+            << fixed(kWaypointPassLimitNm, 0) << "," << (p.within ? "yes" : "no") << "\n";
     }
-    t << "  " << within << " of " << log.passes.size() << " waypoints passed within the limit (the destination is judged by the arrival)\n";
+    t << "  " << verdict.pointsWithin() << " of " << verdict.points.size()
+      << " route points within the limit (the destination is judged by the arrival)\n";
+    j["reloaded"] = nlohmann::json::array();
     if (!log.reloads.empty()) {
         t << "  reloaded in flight:";
-        for (int r : log.reloads) t << " " << plan.route()[r].ident;
+        for (int r : log.reloads) {
+            t << " " << plan.route()[r].ident;
+            j["reloaded"].push_back(plan.route()[r].ident);
+        }
         t << "\n";
     }
 
     auto figures = unitFigures(log);
     t << "\nUnits           error at landing  largest error  largest cross-track error  codes seen\n";
-    for (int u = 0; u < kUnits; ++u)
-        t << "  unit " << u + 1 << "        " << fixed(figures[u].landingError, 2) << " nm" << std::string(12, ' ')
-          << fixed(figures[u].largestError, 2) << " nm" << std::string(8, ' ') << fixed(figures[u].largestCrossTrack, 2) << " nm"
-          << std::string(19, ' ') << joined(figures[u].codes, ", ") << "\n";
+    j["units"] = nlohmann::json::array();
+    for (int u = 0; u < kUnits; ++u) {
+        auto pad = [](std::string s, std::size_t w) { return s + std::string(s.size() < w ? w - s.size() : 1, ' '); };
+        t << "  unit " << u + 1 << "        " << pad(nm(figures[u].landingError), 18) << pad(nm(figures[u].largestError), 15)
+          << pad(nm(figures[u].largestCrossTrack), 27) << joined(figures[u].codes, ", ") << "\n";
+        nlohmann::json modes = nlohmann::json::object();
+        for (const auto& [mode, seconds] : figures[u].modeSeconds) modes[mode] = std::round(seconds);
+        j["units"].push_back({{"unit", u + 1}, {"error_at_landing_nm", jsonNm(figures[u].landingError)},
+                              {"largest_error_nm", jsonNm(figures[u].largestError)},
+                              {"largest_crosstrack_error_nm", jsonNm(figures[u].largestCrossTrack)},
+                              {"codes", figures[u].codes}, {"mode_seconds", modes}});
+        csv << "unit," << u + 1 << ",,,," << csvNm(figures[u].largestError) << "," << csvNm(figures[u].landingError) << ",,\n";
+    }
     t << "\nTime in each mode (h:mm):\n";
     for (int u = 0; u < kUnits; ++u) {
         t << "  unit " << u + 1 << ":";
@@ -165,43 +245,59 @@ void writeSummary(const Crew& crew, const RunFacts& facts, const fs::path& dir, 
     }
 
     t << "\nDME updating:\n";
+    j["dme_updates"] = nlohmann::json::array();
     if (log.dmeUpdates.empty()) t << "  none\n";
-    for (const DmeUpdate& d : log.dmeUpdates)
+    for (const DmeUpdate& d : log.dmeUpdates) {
+        const auto before = known(d.errorBeforeNm), after = known(d.errorAfterNm);
         t << "  unit " << d.unit << " from " << d.station << "  " << clockText(d.start) << " to "
-          << (d.end < 0 ? std::string("landing") : clockText(d.end)) << ": error " << fixed(d.errorBeforeNm, 2) << " nm -> "
-          << (d.errorAfterNm < 0 ? std::string("-") : fixed(d.errorAfterNm, 2) + " nm") << "\n";
+          << (d.end < 0 ? std::string(verdict.flownToEnd ? "landing" : "the stop") : clockText(d.end)) << ": error " << nm(before)
+          << " -> " << nm(after) << "\n";
+        j["dme_updates"].push_back({{"unit", d.unit}, {"station", d.station}, {"start_s", std::round(d.start)},
+                                    {"end_s", d.end < 0 ? nlohmann::json() : nlohmann::json(std::round(d.end))},
+                                    {"error_before_nm", jsonNm(before)}, {"error_after_nm", jsonNm(after)}});
+        csv << "dme_update," << d.unit << "," << d.station << "," << fixed(d.start, 0) << "," << (d.end < 0 ? "" : fixed(d.end, 0))
+            << "," << csvNm(before) << "," << csvNm(after) << ",,\n";
+    }
 
     t << "\nTriple mix conditions held in flight (three units in NAV, no WARNING light, no DME updating, no pure inertial):\n";
-    const auto& ss = log.samples;
+    j["mix_periods"] = nlohmann::json::array();
     auto mixes = periods(ss, [](const Sample& s) { return s.mixConditions && airborneCruise(s); });
     if (mixes.empty()) t << "  none\n";
     for (const Period& p : mixes) {
         const Sample &a = ss[p.first], &b = ss[p.last];
         t << "  " << clockText(a.time) << " to " << clockText(b.time) << ": spread of the three positions " << fixed(spread(a), 2)
           << " -> " << fixed(spread(b), 2) << " nm; errors";
-        for (int u = 0; u < kUnits; ++u) t << " " << fixed(a.errorNm[u], 2) << "->" << fixed(b.errorNm[u], 2);
+        nlohmann::json before = nlohmann::json::array(), after = nlohmann::json::array();
+        for (int u = 0; u < kUnits; ++u) {
+            t << " " << nmOfSample(a, u) << "->" << nmOfSample(b, u);
+            before.push_back(jsonNm(sampleError(a, u)));
+            after.push_back(jsonNm(sampleError(b, u)));
+        }
         t << " nm\n";
+        j["mix_periods"].push_back({{"start_s", std::round(a.time)}, {"end_s", std::round(b.time)},
+                                    {"spread_start_nm", std::round(spread(a) * 100.0) / 100.0},
+                                    {"spread_end_nm", std::round(spread(b) * 100.0) / 100.0},
+                                    {"errors_start_nm", before}, {"errors_end_nm", after}});
+        csv << "mix_period,,," << fixed(a.time, 0) << "," << fixed(b.time, 0) << "," << fixed(spread(a), 2) << "," << fixed(spread(b), 2)
+            << ",,\n";
     }
 
     t << "\nState file: " << facts.stateFile.lexically_relative(fs::absolute(dir)).string() << " in the output folder: ";
     std::error_code ec;
-    if (fs::exists(facts.stateFile, ec))
+    const bool written = fs::exists(facts.stateFile, ec);
+    if (written)
         t << "written, " << fs::file_size(facts.stateFile, ec) << " bytes\n";
     else
         t << "NOT written\n";
+    j["state_file"] = {{"path", facts.stateFile.lexically_relative(fs::absolute(dir)).string()}, {"written", written}};
 
     const std::string text = t.str();
     out << text;
-    std::ofstream(dir / "summary.txt") << text;
-
-    std::ofstream csv(dir / "summary.csv");
-    csv << "unit,error_at_landing_nm,largest_error_nm,largest_crosstrack_error_nm,codes,off_s,standby_s,align_s,nav_s\n";
-    for (int u = 0; u < kUnits; ++u) {
-        auto& m = figures[u].modeSeconds;
-        csv << u + 1 << "," << fixed(figures[u].landingError, 2) << "," << fixed(figures[u].largestError, 2) << ","
-            << fixed(figures[u].largestCrossTrack, 2) << "," << joined(figures[u].codes, " ") << "," << fixed(m["OFF"], 0) << ","
-            << fixed(m["STBY"], 0) << "," << fixed(m["ALIGN"], 0) << "," << fixed(m["NAV"], 0) << "\n";
-    }
+    std::ofstream txt(dir / "summary.txt");
+    txt << text;
+    std::ofstream js(dir / "summary.json");
+    js << j.dump(2) << "\n";
+    if (!txt || !csv || !js) throw host::HostError((dir / "summary.txt").string() + ": the summary cannot be written");
     writeSamplesCsv(log, dir / "samples.csv");
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,22 +23,22 @@ struct RunFacts {
     std::filesystem::path stateFile;  // where the panel's Config gauge keeps its units
 };
 
-// The limits the summary states and judges against.
-inline constexpr double kWaypointPassLimitNm = 5.0;
-inline constexpr double kArrivalLimitNm = 10.0;
-
 // What the summary says of each unit: errors from the POS page readings
-// against the aircraft's true position, the last reading before the units
-// are switched off counting as the error at landing (-1 when none was read).
+// against the aircraft's true position, the last reading in the descent or
+// on the ground after it counting as the error at landing; empty when the
+// crew read none.
 struct UnitFigures {
-    double landingError = -1.0, largestError = 0.0, largestCrossTrack = 0.0;
+    std::optional<double> landingError, largestError, largestCrossTrack;
     std::map<std::string, double> modeSeconds;
     std::vector<std::string> codes;
 };
 std::array<UnitFigures, kUnits> unitFigures(const FlightLog& log);
 
-// Writes summary.txt, summary.csv and samples.csv into `dir` and the same
-// summary text to `out`.
+// The flight judged from the aircraft's true path (verdict.h).
+Verdict judge(const Crew& crew);
+
+// Writes summary.txt, summary.csv, summary.json and samples.csv into `dir`
+// and the same summary text to `out`.
 void writeSummary(const Crew& crew, const RunFacts& facts, const std::filesystem::path& dir, std::ostream& out);
 
 // Writes the chart data and script into `dir` and runs gnuplot on it:

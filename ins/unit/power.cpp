@@ -148,13 +148,19 @@ void updateSupply(UnitRecord& unit) {
     updateSupplyState(unit);
 }
 
-void openPoweredPeriod(UnitRecord& unit) { unit.powerOnStart = unit.simSeconds; }
+void openPoweredPeriod(UnitRecord& unit) {
+    unit.powerOnStart = unit.simSeconds;
+    unit.poweredPeriodOpen = 1;
+}
 
+// A start of 0 alone does not say "not counting": a unit switched on at the
+// simulator's first second opens its period at 0, and that period counts.
 void closePoweredPeriod(UnitRecord& unit) {
-    if (unit.powerOnStart == 0) return;
+    if (unit.powerOnStart == 0 && unit.poweredPeriodOpen == 0) return;
     unit.operatingSeconds =
         saturateSeconds(unit.operatingSeconds + secondsSince(unit.powerOnStart, unit.simSeconds));
     unit.powerOnStart = 0;
+    unit.poweredPeriodOpen = 0;
 }
 
 void closeNavPeriod(UnitRecord& unit) {

@@ -308,6 +308,7 @@ struct UnitRecord {
     int32_t simSeconds;
     int32_t operatingSeconds;
     int32_t powerOnStart;
+    int32_t poweredPeriodOpen;  // 1 while a powered period counts, even one opened at second 0
     int32_t windUnstable;
     int32_t windCheckTime;
     double lastWindDirection;

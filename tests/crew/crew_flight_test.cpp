@@ -4,6 +4,7 @@
 // and the panel is unloaded, which saves their state file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,11 +14,14 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <vector>
 
 #include "host/crew/crew.h"
 #include "host/crew/flight_run.h"
 #include "host/crew/report.h"
 #include "ins/persist/state_record.h"
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -157,20 +161,43 @@ TEST(CrewFlight, BadInputStopsBeforeAnythingIsFlown) {
     const fs::path dir = freshSimFolder("bad");
     std::ofstream(dir / "bad.pln") << "[flightplan]\ndeparture_id=EINN, N52* 42.12', W8* 55.48'\n";
     std::ofstream(dir / "bad-navaids.txt") << "SNN 52.70 -8.92 46\nCON 153.9 -8.82 665\n";
+    // Judged against an airport it never flies to: refused.
+    std::ofstream(dir / "elsewhere.pln") << "[flightplan]\ndeparture_id=EINN, N52* 42.12', W8* 55.48'\n"
+                                         << "destination_id=PHNL, N21* 19.07', W157* 55.35'\n"
+                                         << "waypoint.0=EINN, A, N52* 42.12', W8* 55.48'\n"
+                                         << "waypoint.1=RJAA, A, N35* 45.88', E140* 23.15'\n";
+    fs::create_directories(dir / "a-folder");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    // The example panel without CDU3 and MSU2.
+    {
+        std::ifstream in(kPanel);
+        std::ofstream out(dir / "short.cfg");
+        for (std::string line; std::getline(in, line);)
+            if (line.find("ins!CDU3") == std::string::npos && line.find("ins!MSU2") == std::string::npos) out << line << "\n";
+    }
+    const fs::path plan = kHere / "eleven_waypoints.pln";
     struct Case {
         fs::path plan;
         std::optional<fs::path> navaids;
+        fs::path panel;
         std::string message;
     } cases[] = {
-        {dir / "bad.pln", std::nullopt, "bad.pln:2: [flightplan] has no destination_id"},
-        {kHere / "eleven_waypoints.pln", dir / "bad-navaids.txt", "bad-navaids.txt:2:"},
-        {dir / "missing.pln", std::nullopt, "missing.pln: cannot be opened"},
+        {dir / "bad.pln", std::nullopt, kPanel, "bad.pln:2: [flightplan] has no destination_id"},
+        {plan, dir / "bad-navaids.txt", kPanel, "bad-navaids.txt:2:"},
+        {dir / "missing.pln", std::nullopt, kPanel, "missing.pln: cannot be opened"},
+        {dir / "elsewhere.pln", std::nullopt, kPanel, "elsewhere.pln:3: destination_id PHNL is 3311.1 nm from the last waypoint RJAA"},
+        {dir / "a-folder", std::nullopt, kPanel, "a-folder: is a directory, not a flight plan"},
+        {plan, dir / "a-folder", kPanel, "a-folder: is a directory, not a navaid list"},
+        {plan, std::nullopt, dir / "a-folder", "a-folder: is a directory, not a panel file"},
+        {dir / "fifo", std::nullopt, kPanel, "fifo: is not a regular file (a device, FIFO or socket), not a flight plan"},
+        {plan, "/dev/null", kPanel, "/dev/null: is not a regular file (a device, FIFO or socket), not a navaid list"},
+        {plan, std::nullopt, dir / "short.cfg", "short.cfg: the crew needs gauges this panel does not have: MSU2, CDU3"},
     };
     for (const Case& c : cases) {
         crew::FlightRunOptions o;
         o.plan = c.plan;
         o.navaids = c.navaids;
-        o.panel = kPanel;
+        o.panel = c.panel;
         o.gaugesDir = GAUGES_DIR;
         o.outputDir = dir / "out";
         std::ostringstream out, progress;
@@ -183,6 +210,119 @@ TEST(CrewFlight, BadInputStopsBeforeAnythingIsFlown) {
         EXPECT_FALSE(fs::exists(dir / "out")) << "something was flown for " << c.plan;
     }
     fs::remove_all(dir);
+}
+
+// A plan a pilot wrote, flown as the crew flies it, judged from summary.json.
+struct Flight {
+    int exitStatus = -1;
+    nlohmann::json summary;
+    std::string out, summaryText;
+};
+
+// `stateFile`: the units' memory from an earlier flight, given to the modules.
+Flight flyPlan(const std::string& name, const fs::path& plan, const std::optional<fs::path>& navaids, uint32_t seed,
+               const std::optional<fs::path>& stateFile = std::nullopt, const std::optional<fs::path>& keepStateAs = std::nullopt) {
+    const fs::path dir = freshSimFolder(name);
+    crew::FlightRunOptions o;
+    o.plan = plan;
+    o.navaids = navaids;
+    o.panel = kPanel;
+    o.gaugesDir = GAUGES_DIR;
+    o.outputDir = dir / "out";
+    o.seed = seed;
+    o.pictures = false;
+    o.charts = false;
+    const fs::path kept = o.outputDir / "sim" / "orva" / "ocean.Isd";
+    if (stateFile) {
+        fs::create_directories(kept.parent_path());
+        fs::copy_file(*stateFile, kept);
+    }
+    std::ostringstream out, progress;
+    Flight f;
+    f.exitStatus = crew::runFlight(o, out, progress);
+    f.out = out.str();
+    f.summaryText = fileText(o.outputDir / "summary.txt");
+    f.summary = nlohmann::json::parse(fileText(o.outputDir / "summary.json"));
+    if (keepStateAs) fs::copy_file(kept, *keepStateAs, fs::copy_options::overwrite_existing);
+    fs::current_path(fs::temp_directory_path());
+    fs::remove_all(dir);
+    return f;
+}
+
+// No stand-in number where the crew read nothing.
+void expectNoSentinel(const Flight& f) {
+    EXPECT_EQ(f.summaryText.find("-1.00"), std::string::npos) << f.summaryText;
+    EXPECT_EQ(f.summaryText.find("nan"), std::string::npos) << f.summaryText;
+}
+
+// The westbound crossing a pilot wrote (ten route points, seven DME stations
+// near both coasts), flown once, then again with the units' memory of the
+// first flight: with seed 1 unit 1 fails over the ocean and its displays go
+// dark; with seed 8 unit 1's position runs 800 nm away and later unit 3
+// fails. The crew once lost unit 1's page after a DME update, missed the leg
+// change at MALOT and flew the nine loaded waypoints round for 88 hours, and
+// the summary said "within" with exit status 0.
+TEST(CrewFlight, WestboundCrossingFlownToTheEndWhenUnitsFail) {
+    const fs::path state = fs::temp_directory_path() / ("crew-test-westbound-" + std::to_string(::getpid()) + ".Isd");
+    const struct {
+        uint32_t seed;
+        bool afterFirst;
+        std::vector<std::string> seen;
+    } flights[] = {
+        {1, false, {}},
+        {1, true, {"unit 1: WARNING lit and no position on the POS page: the crew no longer relies on this unit",
+                   "unit 2: unit 1 failed: the crew reads unit 2 from now on"}},
+        {8, true, {"unit 1: the unit's position is", "unit 3: WARNING lit and no position on the POS page"}},
+    };
+    for (const auto& flight : flights) {
+        const Flight f = flyPlan("westbound", kHere / "westbound.pln", kHere / "westbound.navaids", flight.seed,
+                                 flight.afterFirst ? std::optional<fs::path>(state) : std::nullopt,
+                                 flight.afterFirst ? std::nullopt : std::optional<fs::path>(state));
+        const std::string which = "seed " + std::to_string(flight.seed) + (flight.afterFirst ? " after the first flight" : "");
+        EXPECT_EQ(f.exitStatus, 0) << which << "\n" << f.out;
+        EXPECT_TRUE(f.summary["flown_to_end"].get<bool>()) << which << "\n" << f.summaryText;
+        ASSERT_EQ(f.summary["route_points"].size(), 9u) << f.summaryText;
+        for (const auto& p : f.summary["route_points"])
+            EXPECT_LE(p["closest_nm"].get<double>(), crew::kWaypointPassLimitNm) << p["ident"] << " " << which;
+        EXPECT_LE(f.summary["arrival"]["nm"].get<double>(), crew::kArrivalLimitNm) << which << "\n" << f.summaryText;
+        for (const std::string& seen : flight.seen) EXPECT_NE(f.out.find(seen), std::string::npos) << which << ": " << seen << "\n" << f.out;
+        expectNoSentinel(f);
+    }
+    fs::remove(state);
+}
+
+// Flights that cannot be flown to the end stop, say why and exit 1, with
+// the summary written: here the units never align at N84.
+TEST(CrewFlight, StoppedFlightSaysWhyAndExitsOne) {
+    const fs::path dir = fs::temp_directory_path() / ("crew-test-plans-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "n84.pln") << "[flightplan]\ndeparture_id=P84, N84* 0.00', W60* 0.00'\ndestination_id=P84, N84* 0.00', W60* 0.00'\n"
+                                   << "waypoint.0=P84, A, N84* 0.00', W60* 0.00'\nwaypoint.1=P84, A, N84* 0.00', W60* 0.00'\n";
+    const Flight f = flyPlan("n84", dir / "n84.pln", std::nullopt, 1);
+    EXPECT_EQ(f.exitStatus, 1) << f.out;
+    EXPECT_FALSE(f.summary["flown_to_end"].get<bool>());
+    EXPECT_NE(f.summary["stop_reason"].get<std::string>().find("NAV READY"), std::string::npos) << f.summaryText;
+    EXPECT_NE(f.summaryText.find("Verdict: not flown to the end: the units did not reach NAV READY"), std::string::npos)
+        << f.summaryText;
+    expectNoSentinel(f);
+    fs::remove_all(dir);
+}
+
+// Thirteen stations for a table of nine: the four farthest from the route
+// are named in the log and none of them is typed in.
+TEST(CrewFlight, MoreStationsThanTheTableHoldsKeepsTheNearestToTheRoute) {
+    const fs::path atlas = fs::path(EXAMPLES_DIR) / "atlas";
+    const Flight f = flyPlan("stations", atlas / "EGLL-KJFK.pln", atlas / "EGLL-KJFK.navaids", 1);
+    EXPECT_EQ(f.exitStatus, 0) << f.out;
+    EXPECT_NE(f.out.find("13 DME stations listed, the units hold 9: left out, as the farthest from the route: ACK (56 nm from the "
+                         "route), YYT (93 nm from the route), CON (102 nm from the route), BEL (164 nm from the route)"),
+              std::string::npos)
+        << f.out;
+    for (const char* ident : {"ACK", "YYT", "CON", "BEL"})
+        EXPECT_EQ(f.out.find(std::string(" = ") + ident + "\n"), std::string::npos) << ident << " typed in";
+    int typed = 0;
+    for (std::size_t at = f.out.find("unit 1: DME station "); at != std::string::npos; at = f.out.find("unit 1: DME station ", at + 1)) ++typed;
+    EXPECT_EQ(typed, 9) << f.out;
 }
 
 }  // namespace

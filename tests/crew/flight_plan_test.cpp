@@ -88,9 +88,13 @@ std::string planWith(const std::string& lines) {
            lines;
 }
 
+// n waypoints from EINN to CYQX, the ones between at N50 W20.
 std::string manyWaypoints(int n) {
     std::string s;
-    for (int i = 0; i < n; ++i) s += "waypoint." + std::to_string(i) + "=W" + std::to_string(i) + ", I, N50* 0.00', W20* 0.00'\n";
+    for (int i = 0; i < n; ++i) {
+        const char* at = i == 0 ? "N52* 42.12', W8* 55.49'" : i == n - 1 ? "N48* 56.20', W54* 34.06'" : "N50* 0.00', W20* 0.00'";
+        s += "waypoint." + std::to_string(i) + "=W" + std::to_string(i) + ", I, " + at + "\n";
+    }
     return s;
 }
 
@@ -123,6 +127,12 @@ TEST(FlightPlan, RefusalsNameFileAndLine) {
         {planWith("waypoint.0=EINN, A, N52* 42.12', W8* 55.49'\n"), "p.pln:4: the plan has only its departure"},
         {planWith(manyWaypoints(101)), "the plan has 101 waypoints; the crew flies at most 100"},
         {"[flightplan]\ndeparture_id=EINN, N52* 42.12'\n", "p.pln:2: departure_id needs 'IDENT, LATITUDE, LONGITUDE"},
+        // The airports and the ends of the route must agree: a plan judged
+        // against an airport it never flies to is refused.
+        {"[flightplan]\ndeparture_id=EINN, N52* 42.12', W8* 55.49'\ndestination_id=PHNL, N21* 19.07', W157* 55.35'\n" + two,
+         "p.pln:3: destination_id PHNL is"},
+        {"[flightplan]\ndeparture_id=EGLL, N51* 28.65', W0* 27.68'\ndestination_id=CYQX, N48* 56.20', W54* 34.06'\n" + two,
+         "p.pln:2: departure_id EGLL is 320.3 nm from the first waypoint EINN (line 4)"},
     };
     for (const Case& c : cases) {
         try {

@@ -205,5 +205,32 @@ TEST_F(Power, ShutdownClosesThePoweredAndNavPeriods) {
     EXPECT_EQ(u.navTiming, 0);
 }
 
+// The first unit is often switched on at the simulator's second 0; its
+// powered period counts like any other, and a unit never switched on counts
+// nothing.
+TEST_F(Power, APoweredPeriodOpenedAtSecondZeroIsCounted) {
+    struct Case {
+        int32_t openedAt;  // -1: never opened
+        int32_t closedAt;
+        int32_t counted;
+    } cases[] = {{0, 3600, 3600}, {0, 0, 0}, {250, 900, 650}, {-1, 900, 0}};
+    for (const Case& c : cases) {
+        UnitRecord& u = unit(1);
+        u.operatingSeconds = 1000;
+        u.powerOnStart = 0;
+        u.poweredPeriodOpen = 0;
+        if (c.openedAt >= 0) {
+            u.simSeconds = c.openedAt;
+            openPoweredPeriod(u);
+        }
+        u.simSeconds = c.closedAt;
+        closePoweredPeriod(u);
+        EXPECT_EQ(u.operatingSeconds, 1000 + c.counted) << "opened at " << c.openedAt << ", closed at " << c.closedAt;
+        // Closed once: a second close adds nothing.
+        closePoweredPeriod(u);
+        EXPECT_EQ(u.operatingSeconds, 1000 + c.counted) << "opened at " << c.openedAt;
+    }
+}
+
 }  // namespace
 }  // namespace ins
