@@ -45,6 +45,7 @@ TEST(CommandLine, HelpOnEveryCommandPrintsItsUsageAndExitsZero) {
         {"insblock", {"show", "--help"}},   {"insblock", {"watch", "--help"}},
         {"insblock", {"steering", "--help"}}, {"insblock", {"coupling", "--help"}},
         {"insblock", {"battery-parallel", "--help"}}, {"insblock", {"--name", "x", "watch", "--help"}},
+        {"insblock", {"serve", "--help"}},
     };
     for (const Use& u : uses) {
         const tooltest::Outcome o = runProgram(programFile(u.program), u.words, scratch.dir);
@@ -125,6 +126,11 @@ TEST(CommandLine, EveryWrongUseExitsTwoWithOneLineAndTheUsageHint) {
         {"insblock", {"coupling", "0"}},
         {"insblock", {"coupling", "1", "2"}},
         {"insblock", {"battery-parallel", "1"}},
+        {"insblock", {"serve", "--port", "-1"}},
+        {"insblock", {"serve", "--port", "65536"}},
+        {"insblock", {"serve", "--listen", ""}},
+        {"insblock", {"serve", "--listen"}},
+        {"insblock", {"serve", "extra"}},
     };
     for (const Use& u : uses) {
         const tooltest::Outcome o = runProgram(programFile(u.program), u.words, scratch.dir);

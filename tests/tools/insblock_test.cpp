@@ -142,20 +142,6 @@ TEST_F(InsblockTest, ALiveBlockIsShownFieldByFieldAndGoesWithItsLastModule) {
     EXPECT_NE(o.err.find("there is no block"), std::string::npos) << o.err;
 }
 
-// A program started in the background, its output to a file.
-pid_t start(const std::string& program, const std::vector<std::string>& words, const std::string& output) {
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-    argv.push_back(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        if (!freopen(output.c_str(), "w", stdout) || !freopen((output + ".err").c_str(), "w", stderr)) _exit(127);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    return child;
-}
-
 // The exit status, or -1 when it had to be killed after `seconds`.
 int finish(pid_t child, int seconds) {
     int status = 0;
@@ -189,7 +175,7 @@ TEST_F(InsblockTest, WatchWritesJsonLinesWhileAScenarioRuns) {
                                                pause + pause +
                                                "click MSU1 KNOB_RIGHT\nrun 2\n" + pause +
                                                "click MSU1 KNOB_PULL\nclick MSU1 KNOB_RIGHT\nrun 600\n" + pause;
-    const pid_t host = start(GAUGEHOST_PROGRAM,
+    const pid_t host = tooltest::start(GAUGEHOST_PROGRAM,
                              {"run", dir + "/watched.scn", "--out", dir + "/out", "--block-name", block},
                              dir + "/host.txt");
     ASSERT_GT(host, 0);
@@ -200,7 +186,7 @@ TEST_F(InsblockTest, WatchWritesJsonLinesWhileAScenarioRuns) {
         if (!live) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_TRUE(live) << tooltest::slurp(dir + "/host.txt");
-    const pid_t watcher = start(INSBLOCK_PROGRAM, {"--name", block, "watch", "--json", "--interval", "10"},
+    const pid_t watcher = tooltest::start(INSBLOCK_PROGRAM, {"--name", block, "watch", "--json", "--interval", "10"},
                                 dir + "/watch.txt");
     EXPECT_EQ(finish(host, 60), 0) << tooltest::slurp(dir + "/host.txt");
     // It ends by itself when the module closes the block.

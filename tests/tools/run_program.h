@@ -68,6 +68,21 @@ inline Outcome runProgram(const std::string& program, const std::vector<std::str
     return o;
 }
 
+// A program started in the background, its output to a file
+// (stdout) and beside it (.err).
+inline pid_t start(const std::string& program, const std::vector<std::string>& words, const std::string& output) {
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (!freopen(output.c_str(), "w", stdout) || !freopen((output + ".err").c_str(), "w", stderr)) _exit(127);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    return child;
+}
+
 // A folder of the test's own, removed with it.
 struct Scratch {
     std::filesystem::path dir;

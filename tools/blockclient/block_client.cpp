@@ -93,15 +93,26 @@ BlockSnapshot Block::snapshot() const {
     return snapshot;
 }
 
-bool Block::send(Request request, int32_t unit) {
+volatile uint8_t* Block::requestByte(Request request, int32_t unit) const {
     const bool battery = request == Request::BatteryParallelToggle;
     volatile uint8_t* a = area(battery ? 3 : unit);
-    if (a == nullptr) return false;
+    if (a == nullptr) return nullptr;
     const uint32_t offset = battery                              ? ins::kAreaRequestBatteryParallelToggle
                             : request == Request::SteeringToggle ? ins::kAreaRequestSteeringToggle
                                                                  : ins::kAreaRequestCouplingToggle;
-    platform::interlockedExchangeByte(a + offset, 1);
+    return a + offset;
+}
+
+bool Block::send(Request request, int32_t unit) {
+    volatile uint8_t* byte = requestByte(request, unit);
+    if (byte == nullptr) return false;
+    platform::interlockedExchangeByte(byte, 1);
     return true;
+}
+
+bool Block::pending(Request request, int32_t unit) const {
+    volatile uint8_t* byte = requestByte(request, unit);
+    return byte != nullptr && *byte != 0;
 }
 
 std::string modeName(int32_t mode) {

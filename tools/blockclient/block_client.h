@@ -76,8 +76,13 @@ public:
     // request, which lives in unit 3's area). False for a unit out of range.
     bool send(Request request, int32_t unit);
 
+    // True while the request byte is still set: the unit has not taken it
+    // yet (it is off, in ATTITUDE, or has not computed since).
+    bool pending(Request request, int32_t unit) const;
+
 private:
     volatile uint8_t* area(int32_t unit) const;
+    volatile uint8_t* requestByte(Request request, int32_t unit) const;
     platform::SharedMemory memory_;
 };
 

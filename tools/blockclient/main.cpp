@@ -8,6 +8,10 @@
 #include "tools/blockclient/block_client.h"
 #include "tools/commandline/command_line.h"
 
+#if defined(INSBLOCK_SERVE)
+#include "tools/blockclient/serve.h"
+#endif
+
 #if !defined(_WIN32)
 #include <unistd.h>
 #endif
@@ -16,6 +20,7 @@ namespace {
 
 constexpr int kDone = 0;
 constexpr int kNoModule = 1;
+[[maybe_unused]] constexpr int kCannotServe = 3;
 
 bool toTerminal() {
 #if defined(_WIN32)
@@ -77,7 +82,7 @@ int main(int argc, char** argv) {
                  "insblock");
     commandline::configure(app);
     app.footer("The block is named \"_Orva120\" unless --name gives another (a host run's own).\n"
-               "Exit status: 0 done, 1 no module has the block open, 2 bad command line.");
+               "Exit status: 0 done, 1 no module has the block open, 2 bad command line, 3 serve cannot listen.");
     std::string name = ins::kSharedBlockName;
     app.add_option("--name", name, "the block's name (default _Orva120)")->check([](const std::string& value) {
         return value.empty() ? std::string("needs a block name") : std::string();
@@ -105,7 +110,28 @@ int main(int argc, char** argv) {
     coupling->add_option("UNIT", unit, "the unit, 1 to 3")->required()->check(CLI::Range(1, 3));
     CLI::App* battery = app.add_subcommand("battery-parallel", "toggles the battery-parallel link of units 1 and 3");
 
+#if defined(INSBLOCK_SERVE)
+    blockserve::Options serveOptions;
+    CLI::App* serveCommand = app.add_subcommand(
+        "serve", "a page for a browser: the three units, updated ten times a second, and their requests as buttons");
+    serveCommand->add_option("--port", serveOptions.port, "the TCP port, 0..65535 (default 8120; 0: a free one)")
+        ->check(CLI::Range(0, 65535));
+    serveCommand
+        ->add_option("--listen", serveOptions.address,
+                     "the address to serve on (default 127.0.0.1); beyond this machine commands need the token "
+                     "printed at start")
+        ->check([](const std::string& value) { return value.empty() ? std::string("needs an address") : std::string(); });
+#endif
+
     if (auto status = commandline::parse(app, argc, argv)) return *status;
+
+#if defined(INSBLOCK_SERVE)
+    // The server shows a block without a module as stale and waits for one.
+    if (serveCommand->parsed()) {
+        serveOptions.blockName = name;
+        return blockserve::serve(serveOptions) ? kDone : kCannotServe;
+    }
+#endif
 
     blockclient::Block block;
     if (!openLive(block, name)) return kNoModule;
