@@ -80,9 +80,12 @@ void prepareThread();
 template <typename Body>
 bool runGuarded(const char* name, FaultReporter reporter, Body&& body) {
 #if defined(_WIN32)
-    using Callable = std::remove_reference_t<Body>;
-    return runGuarded([](void* context) { (*static_cast<Callable*>(context))(); },
-                      const_cast<void*>(static_cast<const void*>(&body)), name, reporter);
+    // Through a lambda of our own, so that a plain function does as well as
+    // any other callable (a function's address is no object pointer).
+    auto call = [&body] { body(); };
+    using Callable = decltype(call);
+    return runGuarded([](void* context) { (*static_cast<Callable*>(context))(); }, static_cast<void*>(&call), name,
+                      reporter);
 #else
     using guard_frames::innermost;
     if (!guard_frames::threadPrepared) guard_frames::prepareThread();
