@@ -3,9 +3,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <sstream>
 
+#include "host/scenario/commands.h"
+#include "host/scenario/step.h"
 #include "panel/panel.h"
 
 namespace crew {
@@ -27,32 +28,23 @@ struct Pixel {
     int x, y;
 };
 
-// The built-in points file read once: "GAUGE NAME" -> pixel, GAUGE being an
-// instance name or a prefix ending in '*'.
-const std::map<std::string, Pixel>& namedPoints() {
-    static const std::map<std::string, Pixel> points = [] {
-        std::map<std::string, Pixel> read;
+// The built-in points file read once, by the scenario language's own reader
+// (a file of `point` lines, as `include` takes it).
+const host::scenario::Script& pointsScript() {
+    static const host::scenario::Script script = [] {
+        host::scenario::Script read;
         std::istringstream text(panelPointsText());
-        std::string line;
-        while (std::getline(text, line)) {
-            std::istringstream in(line);
-            std::string word, gauge, name;
-            Pixel p{};
-            if (in >> word && word == "point" && in >> gauge >> name >> p.x >> p.y) read[gauge + " " + name] = p;
-        }
+        host::scenario::parseLines(text, "ins.points (built in)", read, nullptr);
         return read;
     }();
-    return points;
+    return script;
 }
 
-// The point NAME of a gauge instance: named for the instance itself, else
-// for the longest prefix of its name.
+// The point NAME of a gauge instance, found as a scenario finds it.
 std::optional<Pixel> findPoint(const std::string& instance, const std::string& name) {
-    const auto& points = namedPoints();
-    if (auto it = points.find(instance + " " + name); it != points.end()) return it->second;
-    for (std::size_t n = instance.size(); n > 0; --n)
-        if (auto it = points.find(instance.substr(0, n) + "* " + name); it != points.end()) return it->second;
-    return std::nullopt;
+    const host::scenario::NamedPoint* p = host::scenario::findPoint(pointsScript(), instance, name);
+    if (p == nullptr) return std::nullopt;
+    return Pixel{p->x, p->y};
 }
 
 Pixel pointOf(const std::string& instance, const std::string& name) {

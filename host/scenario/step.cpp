@@ -127,10 +127,6 @@ bool isPointName(const std::string& w) {
     return true;
 }
 
-namespace {
-
-// The point named for the gauge instance itself, else for the longest
-// prefix pattern that matches it; null when none has the name.
 const NamedPoint* findPoint(const Script& script, const std::string& gauge, const std::string& name) {
     const NamedPoint* found = nullptr;
     std::size_t bestPrefix = 0;
@@ -148,8 +144,6 @@ const NamedPoint* findPoint(const Script& script, const std::string& gauge, cons
     }
     return found;
 }
-
-}  // namespace
 
 void readPoint(LineReader& in, Step& s) {
     if (in.atEnd() || in.peek().quoted || !isPointName(in.peek().text)) {

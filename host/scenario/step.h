@@ -142,6 +142,10 @@ struct Script {
     std::map<std::string, bool> watches;
 };
 
+// The point named for the gauge instance itself, else for the longest
+// prefix pattern that matches it; null when none has the name.
+const NamedPoint* findPoint(const Script& script, const std::string& gauge, const std::string& name);
+
 // --- judging expectations
 
 // Records the outcome of one expectation.
