@@ -23,6 +23,7 @@
 namespace {
 
 using nlohmann::json;
+using tooltest::finish;
 using tooltest::runProgram;
 
 // A name of this test's own: other builds may run the same test at once.
@@ -140,21 +141,6 @@ TEST_F(InsblockTest, ALiveBlockIsShownFieldByFieldAndGoesWithItsLastModule) {
     o = insblock(block, {"show"});
     EXPECT_EQ(o.status, 1);
     EXPECT_NE(o.err.find("there is no block"), std::string::npos) << o.err;
-}
-
-// The exit status, or -1 when it had to be killed after `seconds`.
-int finish(pid_t child, int seconds) {
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // The host runs a scenario that switches unit 1 to STANDBY and then to

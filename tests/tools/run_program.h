@@ -30,6 +30,23 @@ inline std::string slurp(const std::filesystem::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Waits for a child to end: its exit status, or -1 when it ended by a signal
+// or had to be killed after `seconds` (then `*timedOut` is set).
+inline int finish(pid_t child, int seconds, bool* timedOut = nullptr) {
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            if (timedOut != nullptr) *timedOut = true;
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 inline Outcome runProgram(const std::string& program, const std::vector<std::string>& words,
                           const std::filesystem::path& scratch, int seconds = 20) {
     const std::filesystem::path outFile = scratch / "stdout.txt", errFile = scratch / "stderr.txt";
@@ -51,18 +68,7 @@ inline Outcome runProgram(const std::string& program, const std::vector<std::str
     }
     Outcome o;
     if (child < 0) return o;
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            o.timedOut = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (!o.timedOut && WIFEXITED(status)) o.status = WEXITSTATUS(status);
+    o.status = finish(child, seconds, &o.timedOut);
     o.out = slurp(outFile);
     o.err = slurp(errFile);
     return o;
