@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "host/aircraft.h"
+#include "host/atmosphere.h"
 #include "host/navaids.h"
 
 namespace host {
@@ -58,14 +59,6 @@ inline constexpr double kParkingBrakeSet = 32000.0;
 inline constexpr double kMaxTrueAirspeedKnots = 1500.0;
 inline constexpr double kMaxIsaDeviationC = 60.0;
 
-// ISA temperature at a pressure altitude, degrees C.
-double isaTemperatureC(double altitudeFeet);
-// Speed of sound in knots at an outside air temperature: the factor the
-// navigation units multiply Mach by to get the true airspeed.
-double speedOfSoundKnots(double outsideAirTempC);
-// Air density relative to sea-level ISA, at an altitude with a temperature
-// deviation from ISA.
-double airDensityRatio(double altitudeFeet, double temperatureDeviationC);
 
 // The wind triangle: airspeed along the heading plus the wind (blowing from
 // `windFromDeg`) gives the ground vector.
