@@ -265,10 +265,14 @@ void FlightModel::updateDme(AircraftState& s) const {
 // ---------------------------------------------------------------------------
 // Events and commands
 
+void FlightModel::headingReceived() {
+    if (headingHold_ == HeadingHold::standby) headingHold_ = HeadingHold::on;
+}
+
 bool FlightModel::keyEvent(AircraftState& s, int event, int value) {
     if (event != kSetAutopilotHeadingEvent) return false;
     s.autopilotHeading = value;
-    if (headingHold_ == HeadingHold::standby) headingHold_ = HeadingHold::on;
+    headingReceived();
     return true;
 }
 

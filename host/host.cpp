@@ -656,12 +656,12 @@ void Host::serviceLookupVariable(VariableRecord* record) {
     record->value = impl_->lookup(record->token);
 }
 
-// The aircraft moves the levers and keeps the autopilot heading as sent; the
-// flight model engages its heading hold on the first heading.
+// The aircraft, the one writer of what an event sets, moves the levers and
+// keeps the autopilot heading as sent; the flight model only hears that a
+// heading came, and engages its heading hold on the first.
 void Host::serviceSendKeyEvent(int32_t event, int32_t value) {
     impl_->keyEvents.push_back({event, value, simSeconds()});
-    impl_->aircraft.keyEvent(event, value);
-    impl_->flight.keyEvent(impl_->aircraft.state(), event, value);
+    if (impl_->aircraft.keyEvent(event, value) && event == kSetAutopilotHeadingEvent) impl_->flight.headingReceived();
 }
 
 // A panel may ask for a window it does not have (an icon gauge with a stale
