@@ -26,6 +26,15 @@ bool matches(const std::string& pattern, const std::string& instance) {
     return pattern == instance;
 }
 
+// The coupling selectors share their points (NavMode*): the single one has
+// the button of unit 1 only, the dual those of units 1 and 2.
+bool selectorLacks(const std::string& instance, const std::string& point) {
+    const int units = instance.rfind("NavModeSingle", 0) == 0 ? 1 : instance.rfind("NavModeDual", 0) == 0 ? 2 : 3;
+    for (int u = units + 1; u <= 3; ++u)
+        if (point.rfind(crew::unitPoint(u), 0) == 0) return true;
+    return false;
+}
+
 // A point lies in a mouse area that reacts to the mouse (one with a callback).
 bool inClickArea(const host::MouseArea& a, int x, int y) {
     const bool inside = x >= a.x && x < a.x + a.width && y >= a.y && y < a.y + a.height;
@@ -61,9 +70,10 @@ TEST(CrewPoints, EveryPointNamesAnElementOrAClickableAreaOfTheModule) {
                 if (!matches(pattern, g->instanceName)) continue;
                 ++instancesSeen;
                 for (const auto& [name, p] : points)
-                    EXPECT_TRUE(g->elementAt(p.x, p.y) != nullptr || inClickArea(g->mouse, p.x, p.y))
-                        << pattern << " " << name << " " << p.x << " " << p.y << " in " << g->instanceName << " ("
-                        << p.definedAt << ")";
+                    if (!selectorLacks(g->instanceName, name))
+                        EXPECT_TRUE(g->elementAt(p.x, p.y) != nullptr || inClickArea(g->mouse, p.x, p.y))
+                            << pattern << " " << name << " " << p.x << " " << p.y << " in " << g->instanceName
+                            << " (" << p.definedAt << ")";
             }
         }
     }

@@ -81,7 +81,7 @@ TEST_F(ScenarioRunner, MalformedLinesStopWithFileLineAndWhatIsWrong) {
         {"click QUADRAX KEY_2\n", 1, "no point named 'KEY_2' for QUADRAX"},
         {"point CDU* LEFT_DISPLAY 40 20\nexpect text MSU1 LEFT_DISPLAY == \"1\"\n", 2,
          "no point named 'LEFT_DISPLAY' for MSU1"},
-        {"expect frame CDU1 \"LAMP\" == 1\n", 1, "expected an element as AT X Y or #N, got 'LAMP'"},
+        {"expect frame CDU1 3LAMP == 1\n", 1, "expected an element as AT X Y or #N, got '3LAMP'"},
         {"include /dev/zero\n", 1, "cannot read the included file /dev/zero"},
         {"set altitude 1e308\n", 1, "altitude must be -1500 to 60000 feet"},
         {"set mach 0.8\nset altitude -2147483649\n", 2, "altitude must be -1500 to 60000 feet"},
