@@ -150,7 +150,6 @@ void Crew::fly() {
     loadWaypoints();
     waitNavReady();
     turnToNav();
-    pictureMoment(Moment::nav);
     couple(1);
     takeOff();
     cruise();
@@ -323,7 +322,7 @@ void Crew::turnToNav() {
     enterStations(true);
     for (int u = 1; u <= kUnits; ++u) selectPage(u, Page::position);
     phase_ = "taxi";
-    picture("3-nav", 0);
+    pictureMoment(Moment::nav);
 }
 
 void Crew::couple(int unit) {

@@ -20,7 +20,9 @@ void Crew::watchMoments() {
     n.destinationElevationFeet = plan_.destination.elevationFeet;
     n.flownNm = progress_.totalNm() - progress_.toGoNm();
     n.dmeUpdated = !log_.dmeUpdates.empty();
-    n.mixing = !log_.samples.empty() && log_.samples.back().mixConditions;
+    // The latest sample, taken in the air: the mix's conditions hold.
+    n.mixing = !log_.samples.empty() && log_.samples.back().mixConditions &&
+               (log_.samples.back().phase == "climb" || log_.samples.back().phase == "cruise");
     for (Moment m : moments_.due(n)) picture(momentFile(m), 0);
 }
 

@@ -37,7 +37,7 @@ std::string errorWanderScript(const FlightLog& log, const fs::path& dir) {
     fs::remove(abs / "wander.png", ec);  // a picture of an earlier flight is not this one's
     std::ofstream d(data);
     double most = 0.5;
-    bool updatingBefore = false, mixingBefore = false, anyRow = false;
+    bool updatingBefore = false, mixingBefore = false, anyRow = false, anyDmeMark = false, anyMixMark = false;
     for (const Sample& s : log.samples) {
         if (s.mode[0] != "NAV" && s.mode[1] != "NAV" && s.mode[2] != "NAV") continue;
         d << num(s.time / 3600.0);
@@ -52,6 +52,8 @@ std::string errorWanderScript(const FlightLog& log, const fs::path& dir) {
             }
         }
         const int mark = updatingNow(s) && !updatingBefore ? 1 : mixingNow(s) && !mixingBefore ? 2 : 0;
+        anyDmeMark = anyDmeMark || mark == 1;
+        anyMixMark = anyMixMark || mark == 2;
         updatingBefore = updatingNow(s);
         mixingBefore = mixingNow(s);
         d << " " << mark << "\n";
@@ -72,10 +74,14 @@ std::string errorWanderScript(const FlightLog& log, const fs::path& dir) {
         const std::string e = std::to_string(2 + 2 * u), n = std::to_string(3 + 2 * u);
         g << (u ? ", " : "") << q << " using " << e << ":" << n << " " << style::gnuplotUnitLine(u, "1.5") << " title 'unit "
           << u + 1 << "'";
-        g << ", " << q << " using ($8 == 1 ? $" << e << " : NaN):" << n << " with points pt 6 ps 1.6 lw 2 lc rgb '" << style::kDme
-          << "' " << (u ? "notitle" : "title 'DME updating begins'");
-        g << ", " << q << " using ($8 == 2 ? $" << e << " : NaN):" << n << " with points pt 4 ps 1.6 lw 2 lc rgb '" << style::kMix
-          << "' " << (u ? "notitle" : "title 'triple mix begins'");
+        // The marks only where the flight has them: gnuplot warns of a plot
+        // with no points.
+        if (anyDmeMark)
+            g << ", " << q << " using ($8 == 1 ? $" << e << " : NaN):" << n << " with points pt 6 ps 1.6 lw 2 lc rgb '" << style::kDme
+              << "' " << (u ? "notitle" : "title 'DME updating begins'");
+        if (anyMixMark)
+            g << ", " << q << " using ($8 == 2 ? $" << e << " : NaN):" << n << " with points pt 4 ps 1.6 lw 2 lc rgb '" << style::kMix
+              << "' " << (u ? "notitle" : "title 'triple mix begins'");
     }
     g << "\n";
     return g.str();

@@ -209,8 +209,9 @@ int runFlight(const FlightRunOptions& o, std::ostream& out, std::ostream& progre
     }
     out << "\nwritten to " << outDir.string() << ": summary.txt, summary.csv, summary.json, samples.csv"
         << (o.compare ? ", comparison.csv, no-dme/, no-dme-no-mix/" : "")
-        << (mapsDrawn ? ", map.png, map-departure.png, map-arrival.png" : "")
-        << (chartsDrawn ? ", errors.png, crosstrack.png" : "") << (chartsDrawn && fs::exists(outDir / "wander.png") ? ", wander.png" : "") << (chartsDrawn && o.compare ? ", comparison.png" : "")
+        << (mapsDrawn ? ", map.png, map-departure.png, map-arrival.png, map-data/" : "")
+        << (chartsDrawn ? ", errors.png, crosstrack.png" : "")
+        << (chartsDrawn && fs::exists(outDir / "wander.png") ? ", wander.png" : "") << (chartsDrawn && o.compare ? ", comparison.png" : "")
         << (o.pictures ? ", panel pictures" : "") << "\n";
     // The flights without a correction are meant to drift: their route
     // points are in their own summaries; only one not flown to the end

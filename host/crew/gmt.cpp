@@ -118,15 +118,12 @@ GmtFigure::GmtFigure(const fs::path& dir, const std::string& name, int dpi)
     userDir_ = dir_ / (".gmt-" + session_);
     fs::create_directories(userDir_);
     run("begin", {name, "png", "E" + std::to_string(dpi)});
-    open_ = true;
 }
 
+// An unfinished figure leaves no picture: its session lives in the
+// figure's own folder, which goes.
 GmtFigure::~GmtFigure() {
     std::error_code ec;
-    if (open_) {
-        // An unfinished figure: its session ended without a picture.
-        runGmt({"end"}, dir_, privateDirs(userDir_, session_), userDir_ / "end.txt");
-    }
     fs::remove_all(userDir_, ec);
 }
 
@@ -145,12 +142,11 @@ void GmtFigure::run(const std::string& module, const std::vector<std::string>& o
     const fs::path messages = userDir_ / "messages.txt";
     const Spawned s = runGmt(words, dir_, privateDirs(userDir_, session_), messages);
     if (!s.started) throw host::HostError(std::string("gmt cannot be run: ") + kInstall);
-    if (s.status != 0) throw host::HostError("gmt " + module + " failed: " + lastLines(messages));
+    if (s.status != 0)
+        throw host::HostError("gmt " + module + " failed: " + lastLines(messages) +
+                              (module == "end" ? " (GMT writes the PNG with Ghostscript: install ghostscript)" : ""));
 }
 
-void GmtFigure::finish() {
-    run("end", {});
-    open_ = false;
-}
+void GmtFigure::finish() { run("end", {}); }
 
 }  // namespace crew

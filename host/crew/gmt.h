@@ -34,7 +34,6 @@ private:
     std::filesystem::path dir_;
     std::filesystem::path userDir_;  // the session's own, removed afterwards
     std::string session_;
-    bool open_ = false;
 };
 
 }  // namespace crew

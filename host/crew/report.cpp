@@ -1,6 +1,8 @@
 #include "host/crew/report.h"
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -349,16 +351,33 @@ std::string bands(const FlightLog& log) {
 
 }  // namespace
 
+// gnuplot's messages go to a file beside the script: on success nothing
+// reaches the user's terminal, on failure the last of them are in ours.
 void runGnuplot(const fs::path& script) {
     std::string path = script.string();
+    const fs::path messages = fs::path(script).replace_extension(".messages.txt");
     char arg0[] = "gnuplot";
     char* argv[] = {arg0, path.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, messages.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "gnuplot", nullptr, nullptr, argv, environ) != 0)
-        throw host::HostError("cannot run gnuplot to draw the charts (install gnuplot-nox)");
+    const int rc = posix_spawnp(&pid, "gnuplot", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) throw host::HostError("cannot run gnuplot to draw the charts (install gnuplot-nox; ./run installs it)");
     int status = 0;
-    if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw host::HostError("gnuplot failed on " + path);
+    const bool ok = waitpid(pid, &status, 0) >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::ifstream in(messages);
+    std::string last, line;
+    while (std::getline(in, line))
+        if (!line.empty()) last = line;
+    in.close();
+    std::error_code ec;
+    if (ok) {
+        fs::remove(messages, ec);
+        return;
+    }
+    throw host::HostError("gnuplot failed on " + path + (last.empty() ? "" : ": " + last));
 }
 
 void drawCharts(const Crew& crew, const fs::path& dir) {

@@ -217,10 +217,6 @@ double gridStep(double spanDeg) {
     return 30.0;
 }
 
-struct Layer {
-    std::vector<std::vector<host::LatLon>> segments;
-};
-
 // Lines: each stretch a segment whose header carries the pen it is drawn
 // with, so one GMT call draws every layer in the order given.
 bool writeSegments(const fs::path& file, const std::vector<std::vector<host::LatLon>>& segments, double nearLon,
@@ -251,7 +247,8 @@ struct Label {
     std::string text;
 };
 void writeLabels(std::ostream& f, const std::vector<Label>& labels, const std::string& font, const char* justify) {
-    for (const Label& l : labels) f << num(l.at.longitude) << " " << num(l.at.latitude) << " " << font << " " << justify << " " << gmtText(l.text) << "\n";
+    for (const Label& l : labels)
+        f << num(l.at.longitude) << " " << num(l.at.latitude) << " " << font << " " << justify << " " << gmtText(l.text) << "\n";
 }
 
 // Stretches of samples where `holds` is true, each with the sample after it
