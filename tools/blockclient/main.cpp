@@ -8,7 +8,9 @@
 #include "tools/blockclient/block_client.h"
 #include "tools/commandline/command_line.h"
 
+#if defined(INSBLOCK_SERVE)
 #include "tools/blockclient/serve.h"
+#endif
 
 #if !defined(_WIN32)
 #include <unistd.h>
@@ -108,6 +110,7 @@ int main(int argc, char** argv) {
     coupling->add_option("UNIT", unit, "the unit, 1 to 3")->required()->check(CLI::Range(1, 3));
     CLI::App* battery = app.add_subcommand("battery-parallel", "toggles the battery-parallel link of units 1 and 3");
 
+#if defined(INSBLOCK_SERVE)
     blockserve::Options serveOptions;
     CLI::App* serveCommand = app.add_subcommand(
         "serve", "a page for a browser: the three units, updated ten times a second, and their requests as buttons");
@@ -118,14 +121,17 @@ int main(int argc, char** argv) {
                      "the address to serve on (default 127.0.0.1); beyond this machine commands need the token "
                      "printed at start")
         ->check([](const std::string& value) { return value.empty() ? std::string("needs an address") : std::string(); });
+#endif
 
     if (auto status = commandline::parse(app, argc, argv)) return *status;
 
+#if defined(INSBLOCK_SERVE)
     // The server shows a block without a module as stale and waits for one.
     if (serveCommand->parsed()) {
         serveOptions.blockName = name;
         return blockserve::serve(serveOptions) ? kDone : kCannotServe;
     }
+#endif
 
     blockclient::Block block;
     if (!openLive(block, name)) return kNoModule;
