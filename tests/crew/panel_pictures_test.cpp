@@ -90,8 +90,11 @@ TEST(PanelPictures, NamedByTheirEventAndTakenAtIt) {
     EXPECT_NEAR(mid.toGoNm, route / 2.0, route * 0.1) << "at " << crew::clockText(mid.time);
     const double descentAt = pictureTime(log, "7-top-of-descent.png");
     for (const Row& r : rows) {
-        if (r.time < descentAt - 1.0) EXPECT_NE(r.phase, "descent") << "a descent before the top-of-descent picture";
-        if (r.time > descentAt + 1.0) EXPECT_TRUE(r.phase != "climb" && r.phase != "cruise") << crew::clockText(r.time);
+        if (r.time < descentAt - 1.0) {
+            EXPECT_NE(r.phase, "descent") << "a descent before the top-of-descent picture";
+        } else if (r.time > descentAt + 1.0) {
+            EXPECT_TRUE(r.phase != "climb" && r.phase != "cruise") << crew::clockText(r.time);
+        }
     }
     fs::current_path(fs::temp_directory_path());
     fs::remove_all(dir);
