@@ -56,36 +56,27 @@ TEST(Moments, EachEventOnceWhenItHappens) {
     EXPECT_TRUE(watch.happened(M::nav));
     EXPECT_FALSE(watch.happened(M::nav)) << "a second NAV picture";
 
-    crew::FlightNow now;
-    now.destinationElevationFeet = plan.destination.elevationFeet;
+    const double elevation = plan.destination.elevationFeet;
+    // What the flight shows (phase, on the ground, altitude, the
+    // destination's elevation, nm flown along the route, a DME update
+    // begun, the mix's conditions), and the pictures due then.
     const struct {
         const char* what;
-        std::string phase;
-        bool onGround;
-        double altitude, flown;
-        bool dme, mixing;
+        crew::FlightNow now;
         std::vector<M> due;
     } steps[] = {
-        {"taxi: nothing yet, though the mix's conditions hold", "taxi", true, 46, 0, false, true, {}},
-        {"climbing, DME updating began", "climb", false, 9000, 40, true, false, {M::firstDmeUpdate}},
-        {"still updating", "climb", false, 20000, 80, true, false, {}},
-        {"the mix begins", "cruise", false, 35000, 300, true, true, {M::mixStart}},
-        {"just short of halfway along the ocean leg", "cruise", false, 35000, leg->middleNm() - 1.0, true, true, {}},
-        {"halfway", "cruise", false, 35000, leg->middleNm() + 1.0, true, true, {M::midOcean}},
-        {"top of descent", "descent", false, 34900, 1500, true, false, {M::topOfDescent}},
-        {"descending, high", "descent", false, 8000, 1600, true, false, {}},
-        {"before landing", "descent", false, 3000, 1650, true, false, {M::beforeLanding}},
-        {"touchdown", "rollout", true, 496, 1660, true, false, {}},
+        {"taxi: nothing yet, though the mix's conditions hold", {"taxi", true, 46, elevation, 0, false, true}, {}},
+        {"climbing, DME updating began", {"climb", false, 9000, elevation, 40, true, false}, {M::firstDmeUpdate}},
+        {"still updating", {"climb", false, 20000, elevation, 80, true, false}, {}},
+        {"the mix begins", {"cruise", false, 35000, elevation, 300, true, true}, {M::mixStart}},
+        {"just short of halfway along the ocean leg", {"cruise", false, 35000, elevation, leg->middleNm() - 1.0, true, true}, {}},
+        {"halfway", {"cruise", false, 35000, elevation, leg->middleNm() + 1.0, true, true}, {M::midOcean}},
+        {"top of descent", {"descent", false, 34900, elevation, 1500, true, false}, {M::topOfDescent}},
+        {"descending, high", {"descent", false, 8000, elevation, 1600, true, false}, {}},
+        {"before landing", {"descent", false, 3000, elevation, 1650, true, false}, {M::beforeLanding}},
+        {"touchdown", {"rollout", true, 496, elevation, 1660, true, false}, {}},
     };
-    for (const auto& s : steps) {
-        now.phase = s.phase;
-        now.onGround = s.onGround;
-        now.altitudeFeet = s.altitude;
-        now.flownNm = s.flown;
-        now.dmeUpdated = s.dme;
-        now.mixing = s.mixing;
-        EXPECT_EQ(watch.due(now), s.due) << s.what;
-    }
+    for (const auto& s : steps) EXPECT_EQ(watch.due(s.now), s.due) << s.what;
     // Every event had its picture but the alignment and takeoff, which the
     // crew takes itself and this test did not.
     const auto missed = watch.missed(true);
