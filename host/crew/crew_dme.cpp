@@ -126,10 +126,6 @@ void Crew::startDmeUpdate(int unit, int navaid) {
     }
     log_.dmeUpdates.push_back({unit, nav.ident, now(), -1.0, before, -1.0});
     note(unit, "DME updating from " + nav.ident + " at " + fixed(reading, 0) + " nm");
-    if (!picturedDme_) {
-        picture("5-dme-updating", 0);
-        picturedDme_ = true;
-    }
 }
 
 // The unit's position error now, from its POS page and the host's aircraft.
