@@ -11,7 +11,7 @@
 #include <functional>
 #include <sstream>
 
-#include "host/flight_model.h"  // speedOfSoundKnots
+#include "host/atmosphere.h"
 
 namespace host {
 namespace {

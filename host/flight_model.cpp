@@ -11,11 +11,6 @@ namespace host {
 
 namespace {
 
-constexpr double kLapsePerFoot = 0.0019812;  // 6.5 degrees C per km
-constexpr double kTropopauseFeet = 71.5 / kLapsePerFoot;  // where ISA reaches -56.5
-constexpr double kSeaLevelKelvin = 288.15;
-constexpr double kPressureExponent = 5.25588;  // g / (R * lapse)
-constexpr double kStratosphereScaleFeet = 20805.8;  // R * 216.65 K / g
 constexpr double kTaxiAcceleration = 2.0;  // knots per second, either way
 constexpr double kBrakeDeceleration = 6.0;  // knots per second with the parking brake set
 constexpr double kInitialClimbFeet = 1500.0;
@@ -68,22 +63,6 @@ std::string knotsText(double knots) {
 }
 
 }  // namespace
-
-double isaTemperatureC(double altitudeFeet) {
-    return altitudeFeet < kTropopauseFeet ? 15.0 - kLapsePerFoot * altitudeFeet : -56.5;
-}
-
-double speedOfSoundKnots(double outsideAirTempC) {
-    return 38.967854 * std::sqrt(std::max(outsideAirTempC + 273.15, 0.0));
-}
-
-double airDensityRatio(double altitudeFeet, double temperatureDeviationC) {
-    const double isaKelvin = isaTemperatureC(altitudeFeet) + 273.15;
-    double pressureRatio = std::pow(isaKelvin / kSeaLevelKelvin, kPressureExponent);
-    if (altitudeFeet > kTropopauseFeet)
-        pressureRatio *= std::exp(-(altitudeFeet - kTropopauseFeet) / kStratosphereScaleFeet);
-    return pressureRatio * kSeaLevelKelvin / std::max(isaKelvin + temperatureDeviationC, 1.0);
-}
 
 GroundVector groundVector(double trueAirspeed, double trueHeadingDeg, double windFromDeg, double windSpeed) {
     const double h = trueHeadingDeg * kDegToRad, w = windFromDeg * kDegToRad;
@@ -286,10 +265,14 @@ void FlightModel::updateDme(AircraftState& s) const {
 // ---------------------------------------------------------------------------
 // Events and commands
 
+void FlightModel::headingReceived() {
+    if (headingHold_ == HeadingHold::standby) headingHold_ = HeadingHold::on;
+}
+
 bool FlightModel::keyEvent(AircraftState& s, int event, int value) {
     if (event != kSetAutopilotHeadingEvent) return false;
     s.autopilotHeading = value;
-    if (headingHold_ == HeadingHold::standby) headingHold_ = HeadingHold::on;
+    headingReceived();
     return true;
 }
 

@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "host/aircraft.h"
+#include "host/atmosphere.h"
 #include "host/navaids.h"
 
 namespace host {
@@ -58,14 +59,6 @@ inline constexpr double kParkingBrakeSet = 32000.0;
 inline constexpr double kMaxTrueAirspeedKnots = 1500.0;
 inline constexpr double kMaxIsaDeviationC = 60.0;
 
-// ISA temperature at a pressure altitude, degrees C.
-double isaTemperatureC(double altitudeFeet);
-// Speed of sound in knots at an outside air temperature: the factor the
-// navigation units multiply Mach by to get the true airspeed.
-double speedOfSoundKnots(double outsideAirTempC);
-// Air density relative to sea-level ISA, at an altitude with a temperature
-// deviation from ISA.
-double airDensityRatio(double altitudeFeet, double temperatureDeviationC);
 
 // The wind triangle: airspeed along the heading plus the wind (blowing from
 // `windFromDeg`) gives the ground vector.
@@ -123,9 +116,15 @@ public:
     // dt 0 only refreshes; a negative or non-finite dt counts as 0.
     void step(AircraftState& s, double dt);
 
-    // Key events the model acts on: 66042, set autopilot heading (magnetic,
-    // whole degrees). The value is kept exactly as received; flying it wraps
-    // it into a heading. Returns false for any other event.
+    // A heading event (66042, set autopilot heading) came: the first one
+    // engages the heading hold from standby. In the host the aircraft keeps
+    // the value (Aircraft::keyEvent, the one writer of the heading bug) and
+    // then tells the model here.
+    void headingReceived();
+    // The same for a model flown on a state of its own, without an Aircraft
+    // (its tests, the benchmarks): 66042 stores the value exactly as received
+    // (flying it wraps it into a heading), then as headingReceived. Returns
+    // false for any other event.
     bool keyEvent(AircraftState& s, int event, int value);
 
     // Commands. Each throws HostError for a value out of its range.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "host/gauge_tree.h"
 #include "panel/host_services.h"
 #include "platform/shared_memory.h"
 
@@ -19,13 +20,6 @@ namespace host {
 namespace {
 
 Host* g_current = nullptr;
-
-// Limits on module data we walk. A module's records are static data that may
-// be broken (a cycle in the element tree, a mouse list without its end
-// marker); these bounds turn such data into an error instead of a hang.
-constexpr int kMaxElementDepth = 64;
-constexpr std::size_t kMaxElements = 4096;
-constexpr int kMaxMouseRects = 4096;
 
 // The millisecond tick count starts as if the machine had been up for ten
 // minutes, so that modules never see a tick count of 0.
@@ -91,94 +85,6 @@ PanelServices makeServices() {
 
 PanelServices g_services = makeServices();
 
-// --- Gauge construction ----------------------------------------------------
-
-std::string gaugeLabel(const GaugeInstance& g) {
-    return "module " + g.module->name() + " gauge " + g.placement.gauge;
-}
-
-void walkElements(GaugeInstance& g, ElementHeader* element, int depth) {
-    if (depth > kMaxElementDepth || g.elements.size() >= kMaxElements)
-        throw HostError(gaugeLabel(g) + ": element tree is too deep or loops back on itself");
-    if (element->kind < ELEMENT_STATIC_IMAGE || element->kind > ELEMENT_SLIDER)
-        throw HostError(gaugeLabel(g) + ": element " + std::to_string(g.elements.size() + 1) + " has unknown kind " +
-                        std::to_string(element->kind));
-    element->gauge = g.header;
-    ElementState st;
-    st.element = element;
-    st.kind = element->kind;
-    st.order = static_cast<int>(g.elements.size()) + 1;
-    st.depth = depth;
-    st.position = element->position;
-    g.elements.push_back(st);
-    if (element->next_element == nullptr) return;
-    for (ElementHeader** next = element->next_element; *next != nullptr; ++next) walkElements(g, *next, depth + 1);
-}
-
-// A rectangle of 0, 0, 0, 0 stands for the whole gauge.
-MouseArea mouseArea(const GaugeInstance& g, const MouseRect* r) {
-    MouseArea a;
-    a.rect = r;
-    if (r == nullptr || (r->x == 0 && r->y == 0 && r->width == 0 && r->height == 0)) {
-        a.width = g.nativeWidth > 0 ? g.nativeWidth : g.placement.width.value_or(0);
-        a.height = g.nativeHeight > 0 ? g.nativeHeight : g.placement.height.value_or(0);
-    } else {
-        a.x = r->x;
-        a.y = r->y;
-        a.width = r->width;
-        a.height = r->height;
-    }
-    return a;
-}
-
-// The flat list becomes a tree: a parent opens a level, its end closes it.
-// Only the innermost open level grows, so the pointers to the open levels
-// stay valid while their children are appended.
-void buildMouseTree(GaugeInstance& g) {
-    g.mouse = mouseArea(g, nullptr);
-    const MouseRect* r = g.header->mouse_rect;
-    if (r == nullptr) return;
-    std::vector<MouseArea*> open{&g.mouse};
-    for (int i = 0;; ++i, ++r) {
-        if (i == kMaxMouseRects) throw HostError(gaugeLabel(g) + ": mouse rectangle list has no end marker");
-        switch (r->kind) {
-            case MOUSE_LIST_END: return;
-            case MOUSE_PARENT:
-                open.back()->children.push_back(mouseArea(g, r));
-                open.push_back(&open.back()->children.back());
-                break;
-            case MOUSE_CHILD: open.back()->children.push_back(mouseArea(g, r)); break;
-            case MOUSE_PARENT_END:
-                if (open.size() == 1)
-                    throw HostError(gaugeLabel(g) + ": mouse rectangle " + std::to_string(i + 1) + " ends a level it never opened");
-                open.pop_back();
-                break;
-            default:
-                throw HostError(gaugeLabel(g) + ": mouse rectangle " + std::to_string(i + 1) + " has unknown kind " +
-                                std::to_string(r->kind));
-        }
-    }
-}
-
-bool contains(const MouseArea& a, int x, int y) {
-    return x >= a.x && y >= a.y && x - a.x < a.width && y - a.y < a.height;
-}
-
-struct MouseCandidate {
-    const MouseArea* area;
-    int depth;
-};
-
-// Every rectangle under the pixel, looking into a parent only where the pixel
-// is inside it; listed in tree order.
-void collectUnder(const MouseArea& parent, int depth, int x, int y, std::vector<MouseCandidate>& out) {
-    for (const MouseArea& child : parent.children) {
-        if (!contains(child, x, y)) continue;
-        out.push_back({&child, depth});
-        collectUnder(child, depth + 1, x, y, out);
-    }
-}
-
 // Icon frames are whole numbers; anything negative (or not a number) draws
 // nothing.
 int frameOf(double value) {
@@ -192,19 +98,6 @@ int frameOf(double value) {
 double finiteOrZero(double v) { return std::isfinite(v) ? v + 0.0 : 0.0; }
 
 }  // namespace
-
-// --- GaugeInstance ---------------------------------------------------------
-
-ElementState* GaugeInstance::elementAt(int x, int y) {
-    for (ElementState& e : elements)
-        if (e.position.x == x && e.position.y == y) return &e;
-    return nullptr;
-}
-
-ElementState* GaugeInstance::elementByOrder(int order) {
-    if (order < 1 || order > static_cast<int>(elements.size())) return nullptr;
-    return &elements[order - 1];
-}
 
 // --- Host ------------------------------------------------------------------
 
@@ -364,7 +257,7 @@ struct Host::Impl {
                     g->nativeWidth = root->width;
                     g->nativeHeight = root->height;
                 }
-                walkElements(*g, header->elements_list, 0);
+                readElementTree(*g);
             }
             buildMouseTree(*g);
         } catch (const HostError& e) {
@@ -498,24 +391,7 @@ int64_t Host::framesFor(double seconds) const {
 MouseHit Host::mouse(GaugeInstance& gauge, int x, int y, uint32_t flags) {
     if (gauge.window == nullptr || !gauge.window->open)
         throw HostError("gauge " + gauge.instanceName + " is not in an open window");
-    std::vector<MouseCandidate> under;
-    collectUnder(gauge.mouse, 0, x, y, under);
-    // Innermost first: deeper before shallower, list order within a level.
-    std::stable_sort(under.begin(), under.end(), [](const MouseCandidate& a, const MouseCandidate& b) { return a.depth > b.depth; });
-    MouseHit hit;
-    bool haveCursor = false, haveTooltip = false;
-    for (const MouseCandidate& c : under) {
-        const MouseRect* r = c.area->rect;
-        if (!haveCursor && r->cursor != CURSOR_NONE) {
-            hit.cursor = r->cursor;
-            haveCursor = true;
-        }
-        if (!haveTooltip && r->tooltip != nullptr && r->tooltip[0] != '\0') {
-            hit.tooltip = r->tooltip;
-            haveTooltip = true;
-        }
-        if (hit.rect == nullptr && r->kind == MOUSE_CHILD && (r->event_mask & flags) != 0 && r->callback != nullptr) hit.rect = r;
-    }
+    MouseHit hit = mouseHitAt(gauge, x, y, flags);
     if (hit.rect == nullptr) return hit;
     gauge.header->parameters = gauge.placement.parameter ? gauge.placement.parameter->c_str() : nullptr;
     gauge.header->host_data = &gauge;
@@ -656,12 +532,12 @@ void Host::serviceLookupVariable(VariableRecord* record) {
     record->value = impl_->lookup(record->token);
 }
 
-// The aircraft moves the levers and keeps the autopilot heading as sent; the
-// flight model engages its heading hold on the first heading.
+// The aircraft, the one writer of what an event sets, moves the levers and
+// keeps the autopilot heading as sent; the flight model only hears that a
+// heading came, and engages its heading hold on the first.
 void Host::serviceSendKeyEvent(int32_t event, int32_t value) {
     impl_->keyEvents.push_back({event, value, simSeconds()});
-    impl_->aircraft.keyEvent(event, value);
-    impl_->flight.keyEvent(impl_->aircraft.state(), event, value);
+    if (impl_->aircraft.keyEvent(event, value) && event == kSetAutopilotHeadingEvent) impl_->flight.headingReceived();
 }
 
 // A panel may ask for a window it does not have (an icon gauge with a stale

@@ -1,13 +1,12 @@
 #include "host/crew/crew.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
 
 #include "host/aircraft.h"
+#include "host/crew/crew_text.h"
 #include "host/crew/picture.h"
 
 namespace crew {
@@ -19,24 +18,12 @@ constexpr int kMainWindow = 10;
 constexpr const char* kKnobNames[] = {"OFF", "STBY", "ALIGN", "NAV", "ATT"};
 constexpr double kAlignTimeout = 1800.0;
 
-std::string fixed(double v, int decimals) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
-}
-
 constexpr const char* kPageNames[] = {"TK/GS", "HDG/DA", "XTK/TKE", "POS", "WAYPT", "DIS/TIME", "WIND", "DSRTK/STS"};
 // The crew looks again at its reading of the route after this long without
 // coming nearer to the destination by what it reads.
 constexpr double kCrewDoubtSeconds = 1200.0;
 // Two units' positions this far apart do not agree.
 constexpr double kDisagreementNm = 8.0;
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-// FROM-TO showing a leg: two digits.
-bool isLeg(const std::string& ft) { return ft.size() == 2 && isDigit(ft[0]) && isDigit(ft[1]); }
-// FROM-TO in DME mode: a blank and the station in use.
-bool isStation(const std::string& ft) { return ft.size() == 2 && ft[0] == ' ' && isDigit(ft[1]); }
 
 std::string pageName(int selector) { return selector >= 0 && selector < 8 ? kPageNames[selector] : "unknown"; }
 
@@ -111,26 +98,6 @@ void Crew::stop(const std::string& why) {
     note(0, "not flown to the end: " + why);
     noteMissedMoments();
     throw FlightStopped(why);
-}
-
-// After every simulated second: the true path for the verdict, the share of
-// the route flown, the bound and the stall detector.
-void Crew::watchProgress() {
-    const host::LatLon here = aircraftPosition();
-    log_.track.push_back({now(), here});
-    progress_.update(here);
-    const bool airborne = phase_ == "climb" || phase_ == "cruise" || phase_ == "descent";
-    if (!airborne || progress_.toGoNm() < bestToGoNm_ - 1.0) {
-        bestToGoNm_ = std::min(bestToGoNm_, progress_.toGoNm());
-        bestToGoTime_ = now();
-    }
-    if (now() > boundSeconds_)
-        stop("the flight's bound of " + clockText(boundSeconds_) + " passed (" + fixed(progress_.totalNm(), 0) + " nm at " +
-             fixed(kPlannedGroundSpeedKnots, 0) + " kt, with the time on the ground, in the climb and the descent, times " +
-             fixed(kBoundMargin, 1) + "), " + fixed(progress_.toGoNm(), 0) + " nm to go");
-    if (now() - bestToGoTime_ > kStallSeconds)
-        stop("no progress towards the destination for " + fixed(kStallSeconds / 60.0, 0) + " minutes in the air, " +
-             fixed(progress_.toGoNm(), 0) + " nm to go");
 }
 
 // --- the whole flight --------------------------------------------------------
@@ -697,50 +664,7 @@ void Crew::steerByHand() {
     ++crewHeadingEvents_;
 }
 
-// --- DME ----------------------------------------------------------------------
-
-// The DME station table of units 1 and 2 (unit 3 takes it too with REMOTE
-// on), typed in DME mode on the WAYPT page: latitude, longitude and the
-// elevation in thousands of feet.
-void Crew::enterStations(bool lastTry) {
-    if (navaids_.empty() || dmeTable_) return;
-    const int count = int(loadedNavaids_.size());
-    for (int u = 1; u <= 2; ++u) {
-        if (u > 1 && remoteTransfer_) break;
-        if (!enterDmeMode(u)) {
-            // DME mode comes with ALIGN or NAV, after the warm-up in STANDBY.
-            if (lastTry) note(u, "no DME mode on the WAYPT page: no DME updating this flight");
-            selectPage(u, Page::status);
-            return;
-        }
-        for (int n = 0; n < count; ++n) {
-            const host::Navaid& nav = navaids_[loadedNavaids_[n]];
-            selectWaypoint(u, n + 1);
-            typeCoordinate(u, nav.position.latitude, true);
-            typeCoordinate(u, nav.position.longitude, false);
-            hands_.press(u, CduKey::digit3, true);
-            hands_.press(u, CduKey::digit9, true);
-            hands_.press(u, CduKey::digit2);
-            typeDigits(u, std::to_string(std::clamp(int(std::lround(nav.elevationFeet / 1000.0)), 0, 15)));
-            hands_.press(u, CduKey::insert);
-            stationOfNavaid_[loadedNavaids_[n]] = n + 1;
-            note(u, "DME station " + std::to_string(n + 1) + " = " + nav.ident);
-        }
-        selectWaypoint(u, 1);
-        selectPage(u, Page::status);  // out of DME mode
-    }
-    dmeTable_ = true;
-}
-
-// Alternate action on 7 and 9 at the WAYPT page; the FROM-TO display then
-// shows the station in use (a blank and its digit).
-bool Crew::enterDmeMode(int unit) {
-    selectPage(unit, Page::waypoint);
-    hands_.press(unit, CduKey::digit7, true);
-    hands_.press(unit, CduKey::digit9, true);
-    waitSteps(1);
-    return isStation(steadyFromTo(unit));
-}
+// --- reading the units ----------------------------------------------------------
 
 // The FROM-TO display as it settles over a few unit steps: it blinks while
 // a leg is searched or a station is shown.
@@ -781,85 +705,6 @@ void Crew::keepOnPosition(int unit) {
 std::optional<host::LatLon> Crew::readUnitPosition(int unit) {
     keepOnPosition(unit);
     return readPosition(hands_.display(unit));
-}
-
-bool Crew::updating(int unit) const {
-    return unit <= 2 && host_.gauge("UpdateFlags") != nullptr &&
-           hands_.iconFrame("UpdateFlags", unitPoint(unit) + "_LIGHT") == 1;
-}
-
-// Near the coasts units 1 and 2 update from the nearest stations their
-// receivers can hear; over the ocean, with no station in range, the
-// triple mix has the units to itself.
-void Crew::manageDme() {
-    if (!options_.dmeUpdating || !dmeTable_ || now() < nextDmeLook_) return;
-    if (phase_ != "climb" && phase_ != "cruise" && phase_ != "descent") return;
-    nextDmeLook_ = now() + 30.0;
-    auto pos = readUnitPosition(reliedUnit_);
-    if (!pos) return;
-    std::vector<std::pair<double, int>> near;
-    for (std::size_t i = 0; i < navaids_.size(); ++i)
-        if (stationOfNavaid_[i] > 0) near.push_back({host::greatCircleNm(*pos, navaids_[i].position), int(i)});
-    std::sort(near.begin(), near.end());
-    int receiver = 0;  // the healthy receivers take the nearest stations in turn
-    for (int unit = 1; unit <= 2; ++unit) {
-        if (failed_[unit - 1]) continue;
-        const std::size_t pick = std::size_t(receiver++);
-        DmeUpdate* open = nullptr;
-        for (DmeUpdate& d : log_.dmeUpdates)
-            if (d.unit == unit && d.end < 0) open = &d;
-        if (open && !updating(unit)) {
-            open->end = now();
-            open->errorAfterNm = currentError(unit);
-            note(unit, "DME updating from " + open->station + " ended (indicator dark)");
-            host_.flight().untuneDme(unit);
-            keepOnPosition(unit);
-        }
-        if (updating(unit) || now() < retryDme_[unit - 1]) continue;
-        if (pick >= near.size() || near[pick].first > 180.0) continue;
-        startDmeUpdate(unit, near[pick].second);
-    }
-}
-
-void Crew::startDmeUpdate(int unit, int navaid) {
-    const host::Navaid& nav = navaids_[navaid];
-    host_.flight().tuneDme(unit, nav.ident);
-    run(1.0);
-    const double reading = unit == 1 ? host_.aircraft().state().dme1Nm : host_.aircraft().state().dme2Nm;
-    if (reading < 0) {
-        retryDme_[unit - 1] = now() + 120.0;
-        return;
-    }
-    keepOnPosition(unit);
-    const double before = currentError(unit);
-    if (!enterDmeMode(unit)) {
-        note(unit, "no DME mode on the WAYPT page (FROM-TO '" + hands_.display(unit).fromTo + "'): station " + nav.ident + " not selected");
-        keepOnPosition(unit);
-        retryDme_[unit - 1] = now() + 120.0;
-        host_.flight().untuneDme(unit);
-        return;
-    }
-    hands_.press(unit, CduKey::waypointChange);
-    typeDigits(unit, std::to_string(stationOfNavaid_[navaid]));
-    hands_.press(unit, CduKey::insert);
-    selectPage(unit, Page::position);  // DME mode ends; the station stays in use
-    keepOnPosition(unit);
-    run(6.0);
-    if (!updating(unit)) {
-        note(unit, "station " + nav.ident + " (DME " + fixed(reading, 1) + " nm) not taken for updating");
-        retryDme_[unit - 1] = now() + 300.0;
-        host_.flight().untuneDme(unit);
-        return;
-    }
-    log_.dmeUpdates.push_back({unit, nav.ident, now(), -1.0, before, -1.0});
-    note(unit, "DME updating from " + nav.ident + " at " + fixed(reading, 0) + " nm");
-}
-
-// The unit's position error now, from its POS page and the host's aircraft.
-double Crew::currentError(int unit) {
-    if (hands_.dataSelector(unit) != int(Page::position) || hands_.lamp(unit, CduLamp::hold)) return -1.0;
-    auto p = readPosition(hands_.display(unit));
-    return p ? host::greatCircleNm(*p, aircraftPosition()) : -1.0;
 }
 
 // --- hands and time -------------------------------------------------------------
@@ -916,70 +761,6 @@ void Crew::run(double seconds) {
 std::string Crew::unitMode(int unit) {
     int k = hands_.knobFrame(unit);
     return k < 0 ? "?" : kKnobNames[k % 5];
-}
-
-void Crew::sample() {
-    nextSample_ = now() + options_.sampleSeconds;
-    const auto& st = host_.aircraft().state();
-    Sample s;
-    s.time = now();
-    s.phase = phase_;
-    s.routeLeg = leg_;
-    s.truth = aircraftPosition();
-    s.altitudeFeet = st.altitudeFeet;
-    s.groundSpeed = st.groundSpeedKnots;
-    const host::LatLon from = leg_ == 0 ? plan_.departure.position : route_[std::min<size_t>(leg_ - 1, route_.size() - 1)].position;
-    const host::LatLon to = route_[std::min<size_t>(leg_, route_.size() - 1)].position;
-    double left = host::greatCircleNm(s.truth, to);
-    for (size_t i = leg_ + 1; i < route_.size(); ++i) left += host::greatCircleNm(route_[i - 1].position, route_[i].position);
-    s.distanceToGoNm = left;
-    const bool onLeg = host::greatCircleNm(from, to) > 1.0;
-    s.crossTrackNm = onLeg ? host::crossTrackNm(from, to, s.truth) : 0.0;
-    bool allNav = true, anyWarning = false;
-    for (int u = 1; u <= kUnits; ++u) {
-        s.mode[u - 1] = unitMode(u);
-        allNav = allNav && s.mode[u - 1] == "NAV";
-        anyWarning = anyWarning || hands_.lamp(u, CduLamp::warning);
-        s.errorNm[u - 1] = -1.0;
-        if (hands_.dataSelector(u) == int(Page::position) && !hands_.lamp(u, CduLamp::hold)) s.unit[u - 1] = readPosition(hands_.display(u));
-        if (s.unit[u - 1]) {
-            s.errorNm[u - 1] = host::greatCircleNm(*s.unit[u - 1], s.truth);
-            s.crossTrackErrorNm[u - 1] = onLeg ? host::crossTrackNm(from, to, *s.unit[u - 1]) - s.crossTrackNm : 0.0;
-        }
-    }
-    if (host_.gauge("UpdateFlags")) {
-        s.dmeUpdating[0] = hands_.iconFrame("UpdateFlags", "UNIT_1_LIGHT") == 1;
-        s.dmeUpdating[1] = hands_.iconFrame("UpdateFlags", "UNIT_2_LIGHT") == 1;
-    }
-    s.mixConditions = allNav && !anyWarning && !s.dmeUpdating[0] && !s.dmeUpdating[1] && !pureInertial_;
-    log_.samples.push_back(s);
-}
-
-void Crew::progressLine() {
-    nextProgress_ = now() + options_.progressSeconds;
-    if (!options_.progress || log_.samples.empty()) return;
-    const Sample& s = log_.samples.back();
-    std::ostringstream line;
-    line << clockText(now()) << " " << phase_;
-    if (leg_ < int(route_.size())) line << "  leg " << leg_ + 1 << "/" << route_.size() << " to " << route_[leg_].ident;
-    line << "  " << fixed(progress_.toGoNm(), 0) << " nm to go (" << fixed(100.0 * progress_.shareFlown(), 0) << "% flown)  "
-         << fixed(s.altitudeFeet, 0) << " ft  error";
-    for (int u = 0; u < kUnits; ++u) line << (u ? " / " : " ") << (s.unit[u] ? fixed(s.errorNm[u], 1) : std::string("-"));
-    line << " nm";
-    // Run time left: the run time so far for the share flown, and at most
-    // what the flight's bound leaves.
-    const double ran = std::chrono::duration<double>(std::chrono::steady_clock::now() - startedAt_).count();
-    const double share = progress_.shareFlown();
-    if (share > 0.02 && now() > 0.0) {
-        const double byShare = ran / share * (1.0 - share);
-        const double byBound = ran / now() * std::max(0.0, boundSeconds_ - now());
-        line << "  about " << fixed(std::min(byShare, byBound), 1) << " s of run time left";
-    }
-    static const bool tty = isatty(STDERR_FILENO) != 0;
-    if (tty)
-        *options_.progress << "\r" << line.str() << "\033[K" << std::flush;
-    else
-        *options_.progress << line.str() << "\n";
 }
 
 void Crew::picture(const std::string& name, int) {

@@ -14,20 +14,20 @@ namespace fs = std::filesystem;
 
 void parseElementNumber(LineReader& in, Step& s) {
     s.gauge = in.word("gauge");
-    s.element = readElement(in);
+    s.element = readElement(in, s.gauge);
     s.comparison = readOperator(in, true);
     s.number = in.number("value");
     readTolerance(in, s.comparison);
 }
 void parseElementText(LineReader& in, Step& s) {
     s.gauge = in.word("gauge");
-    s.element = readElement(in);
+    s.element = readElement(in, s.gauge);
     s.comparison = readOperator(in, false);
     s.text = in.text("text");
 }
 void parseElementPair(LineReader& in, Step& s) {
     s.gauge = in.word("gauge");
-    s.element = readElement(in);
+    s.element = readElement(in, s.gauge);
     s.comparison = readOperator(in, false);
     s.numbers = {in.number("x value"), in.number("y value")};
     readTolerance(in, s.comparison);
@@ -92,7 +92,9 @@ std::string kindName(int kind) {
 }
 
 std::string addressText(const ElementAddress& a) {
-    return a.order > 0 ? "#" + std::to_string(a.order) : "AT " + std::to_string(a.x) + " " + std::to_string(a.y);
+    if (a.order > 0) return "#" + std::to_string(a.order);
+    const std::string at = "AT " + std::to_string(a.x) + " " + std::to_string(a.y);
+    return a.name.empty() ? at : a.name + " (" + at + ")";
 }
 
 // The element a step addresses, or null after recording the failure.

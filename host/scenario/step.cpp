@@ -105,16 +105,26 @@ void readTolerance(LineReader& in, Comparison& c) {
     if (*c.tolerance < 0) in.fail("the tolerance must not be negative");
 }
 
-ElementAddress readElement(LineReader& in) {
+ElementAddress readElement(LineReader& in, const std::string& gauge) {
     ElementAddress a;
     if (in.accept("AT")) {
         a.x = int(in.integer("element x", -kCoordinateLimit, kCoordinateLimit));
         a.y = int(in.integer("element y", -kCoordinateLimit, kCoordinateLimit));
         return a;
     }
-    std::string w = in.word("element (AT X Y or #N)");
+    if (!in.atEnd() && !in.peek().quoted && isPointName(in.peek().text)) {
+        a.name = in.word("element (a named point, AT X Y or #N)");
+        const NamedPoint* p = findPoint(in.script(), gauge, a.name);
+        if (!p)
+            in.fail("no point named '" + a.name + "' for " + gauge + " (name it first: point " + gauge + " " + a.name +
+                    " X Y)");
+        a.x = p->x;
+        a.y = p->y;
+        return a;
+    }
+    std::string w = in.word("element (a named point, AT X Y or #N)");
     auto n = w.size() > 1 && w[0] == '#' ? parseInteger(w.substr(1)) : std::nullopt;
-    if (!n || *n < 1 || *n > 100000) in.fail("expected an element as AT X Y or #N, got '" + w + "'");
+    if (!n || *n < 1 || *n > 100000) in.fail("expected an element as AT X Y or #N, got '" + w + "' (a point's name starts with a letter)");
     a.order = int(*n);
     return a;
 }

@@ -30,10 +30,12 @@ struct Comparison {
     std::optional<double> tolerance;
 };
 
-// An element of a gauge: by its position in the gauge, or by drawing order.
+// An element of a gauge: by its position in the gauge (given as X Y or as a
+// named point), or by drawing order.
 struct ElementAddress {
     int order = 0;  // > 0: the order-th element drawn
     int x = 0, y = 0;
+    std::string name;  // the point's name when it was given by name
 };
 
 struct KeyExpectation {
@@ -165,7 +167,9 @@ std::string outputPath(LineReader& in, const char* what);
 Comparison readOperator(LineReader& in, bool ordered);
 // An optional `within TOLERANCE` after == or !=.
 void readTolerance(LineReader& in, Comparison& c);
-ElementAddress readElement(LineReader& in);
+// An element of the gauge instance `gauge`: AT X Y, #N, or a point named for
+// the gauge (its place, the element's top-left corner).
+ElementAddress readElement(LineReader& in, const std::string& gauge);
 // A point name: a letter or `_` first, then letters, digits, `_` and `-`.
 bool isPointName(const std::string& w);
 // A point of the gauge s.gauge, X Y or a named point, into s.x and s.y.

@@ -79,6 +79,9 @@ TEST_F(ScenarioRunner, MalformedLinesStopWithFileLineAndWhatIsWrong) {
         {"fps 0\n", 1, "frames per second must be above 0"},
         {"seed 4294967296\n", 1, "seed 4294967296 is out of range"},
         {"click QUADRAX KEY_2\n", 1, "no point named 'KEY_2' for QUADRAX"},
+        {"point CDU* LEFT_DISPLAY 40 20\nexpect text MSU1 LEFT_DISPLAY == \"1\"\n", 2,
+         "no point named 'LEFT_DISPLAY' for MSU1"},
+        {"expect frame CDU1 3LAMP == 1\n", 1, "expected an element as AT X Y or #N, got '3LAMP'"},
         {"include /dev/zero\n", 1, "cannot read the included file /dev/zero"},
         {"set altitude 1e308\n", 1, "altitude must be -1500 to 60000 feet"},
         {"set mach 0.8\nset altitude -2147483649\n", 2, "altitude must be -1500 to 60000 feet"},
@@ -212,6 +215,8 @@ TEST_F(ScenarioRunner, ElementExpectationsReadWhatTheGaugesShow) {
 // Points named once, in the scenario or in a file it includes (found from
 // the including file's folder), stand for their X Y wherever a point goes;
 // a name given for one placement wins over a `Dial*` name for every one.
+// An element is read by the name of its place as well; a failed read says
+// which element, by name and place.
 TEST_F(ScenarioRunner, NamedPointsStandForTheirCoordinates) {
     std::ofstream(dir_ / "p.cfg") << "[Window00]\nsize_mm=100,40\nident=5\nvisible=1\n"
                                      "gauge00=testgauge!Dial, 0, 0\ngauge01=testgauge!Dial, 50, 0\n";
@@ -230,6 +235,32 @@ TEST_F(ScenarioRunner, NamedPointsStandForTheirCoordinates) {
                   GAUGES_DIR),
               0)
         << output_;
+}
+
+TEST_F(ScenarioRunner, ElementsAreReadByTheNamesOfTheirPlaces) {
+    std::ofstream(dir_ / "p.cfg") << "[Window00]\nsize_mm=100,40\nident=5\nvisible=1\n"
+                                     "gauge00=testgauge!Dial, 0, 0\ngauge01=testgauge!Dial, 50, 0\n";
+    std::ofstream(dir_ / "dial.points") << "point Dial* NEEDLE 12 2\npoint Dial* READOUT 2 20\npoint Dial* LEVER 30 20\n"
+                                           "point Dial* NOTHING 3 3\n";
+    EXPECT_EQ(run("fps 10\n"
+                  "include dial.points\n"
+                  "panel p.cfg\n"
+                  "set onground 0\n"
+                  "set throttle1 1000\n"
+                  "run 2.05\n"
+                  "expect frame Dial NEEDLE == 0\n"
+                  "expect text Dial READOUT == \"T=2\"\n"
+                  "expect offset Dial#2 LEVER == 0 -10\n"
+                  "until 1 text Dial READOUT == \"T=2\"\n"
+                  "expect text Dial READOUT != \"T=2\"\n"
+                  "expect frame Dial NOTHING == 1\n"
+                  "expect position Dial LEVER == 30 11\n",
+                  GAUGES_DIR),
+              1);
+    EXPECT_EQ(output_, at(11) + "expected text != \"T=2\", got \"T=2\"\n" +
+                           at(12) + "expected frame == 1, got no element NOTHING (AT 3 3) in Dial\n" +
+                           at(13) + "expected position == 30 11, got 30 10\n" +
+                           (dir_ / "t.scn").string() + ": 3 of 7 expectations failed\n");
 }
 
 // Windows opened and closed by the scenario (or by a module, through the
