@@ -14,8 +14,7 @@
 
 namespace ins {
 
-int32_t testLeftHoldShown[kUnitCount + 1];
-int32_t testRightHoldShown[kUnitCount + 1];
+constinit DisplayPagesState displayPagesState;
 
 namespace {
 
@@ -553,17 +552,17 @@ void updateFixedNumbers(UnitRecord& unit) {
 
 // True when the page must be rewritten because HOLD changed since this unit's
 // page last showed it (or on the first update).
-bool holdChanged(const UnitRecord& unit, Side side, int32_t (&shown)[kUnitCount + 1]) {
+bool holdChanged(const UnitRecord& unit, Side side, PerUnit<int32_t>& shown) {
     const int32_t hold = unit.holdOn != 0 ? 1 : 0;
     if (unit.unitNumber < 1 || unit.unitNumber > kUnitCount) return true;
-    int32_t& last = shown[unit.unitNumber];
+    int32_t& last = shown.of(unit.unitNumber);
     if (!firstUpdate(unit, side) && last == hold) return false;
     last = hold;
     return true;
 }
 
 void updateTestLeft(UnitRecord& unit) {
-    if (!holdChanged(unit, kLeft, testLeftHoldShown)) return;
+    if (!holdChanged(unit, kLeft, displayPagesState.testLeftHoldShown)) return;
     if (unit.holdOn != 0)
         writeText(unit.leftDisplay, "%d%02d%02d", kVersionMajor, kVersionMinor, kVersionRevision);
     else
@@ -571,7 +570,7 @@ void updateTestLeft(UnitRecord& unit) {
 }
 
 void updateTestRight(UnitRecord& unit) {
-    if (!holdChanged(unit, kRight, testRightHoldShown)) return;
+    if (!holdChanged(unit, kRight, displayPagesState.testRightHoldShown)) return;
     if (unit.holdOn != 0)
         writeText(unit.rightDisplay, "%06d", kIdentification);
     else

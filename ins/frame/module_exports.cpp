@@ -26,8 +26,8 @@ namespace {
 
 void attachProcess(void* instance) {
     ins::resetModuleState();
-    ins::moduleInstance = instance;
-    ins::moduleImports = &ImportTable;
+    ins::frameState.moduleInstance = instance;
+    ins::frameState.moduleImports = &ImportTable;
     // Bind to the host's clocks before anything reads one.
     platform::hostServices();
     ins::openKeyboard();

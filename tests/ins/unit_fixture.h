@@ -87,7 +87,7 @@ protected:
 
         hostValues.fill(0.0);
         services.entry[panelSlotIndex(SLOT_LOOKUP_VARIABLE)] = reinterpret_cast<void*>(&answerLookup);
-        moduleImports = &imports;
+        frameState.moduleImports = &imports;
         clockOwned = true;
         wallSeconds = 1700000000;
         // The module must find this table, as it finds the host program's.
@@ -100,7 +100,7 @@ protected:
     }
 
     void TearDown() override {
-        moduleImports = nullptr;
+        frameState.moduleImports = nullptr;
         clockOwned = false;
     }
 
