@@ -5,7 +5,7 @@
 #include "ins/frame/module_state.h"
 #include "ins/unit/unit_record.h"
 #include "panel/panel.h"
-#include "platform/clock.h"
+#include "platform/host_table.h"
 
 #if defined(_WIN32)
 #include <windows.h>

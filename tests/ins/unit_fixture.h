@@ -24,7 +24,7 @@
 #include "ins/unit/power.h"
 #include "ins/unit/unit_record.h"
 #include "panel/host_services.h"
-#include "platform/clock.h"
+#include "platform/host_table.h"
 #include "platform/shared_memory.h"
 
 namespace ins::fake {
