@@ -1,6 +1,8 @@
 #include "tools/blockclient/serve.h"
 
-#include <httplib.h>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -27,12 +29,20 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-constexpr size_t kWorkers = 16;            // threads answering connections
-constexpr int kMaxConnections = 32;        // connections given to the workers at once
-constexpr int kMaxStreams = 8;             // pages receiving updates at once (each keeps a worker)
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+using Request = http::request<http::string_body>;
+using Response = http::response<http::string_body>;
+
+constexpr int kMaxConnections = 32;        // connections answered at once, each on a thread of its own
+constexpr int kMaxStreams = 8;             // pages receiving updates at once (each keeps its connection)
 constexpr size_t kMaxBody = 1024;          // a command's body is a few dozen bytes
+constexpr size_t kMaxHeader = 8 * 1024;    // a browser's request line and headers
 constexpr int kCommandWaitMs = 1500;       // how long a command waits for its unit to take it
-constexpr time_t kSocketTimeoutSeconds = 5;
+constexpr auto kSocketTimeout = std::chrono::seconds(5);  // to send a request, and to take an answer
+constexpr auto kStreamPatience = std::chrono::seconds(2);  // an event stream ends after so long without a snapshot
 
 std::string dumpJson(const json& value) {
     // The block's name came from the command line: not necessarily UTF-8.
@@ -143,44 +153,22 @@ private:
     std::thread poller_;
 };
 
-// Set while a connection is answered on the accepting thread because every
-// worker's share is taken: it gets 503 and is closed.
-thread_local bool overloaded = false;
-
-// The workers take at most kMaxConnections connections; past that, each new
-// one is answered (503) on the accepting thread itself, which accepts
-// nothing more meanwhile, so waiting connections stay in the system's small
-// backlog instead of piling up here.
-class BoundedPool : public httplib::TaskQueue {
-public:
-    void enqueue(std::function<void()> fn) override {
-        if (busy_.load() >= kMaxConnections) {
-            overloaded = true;
-            fn();
-            overloaded = false;
-            return;
-        }
-        ++busy_;
-        pool_.enqueue([this, fn = std::move(fn)] {
-            fn();
-            --busy_;
-        });
-    }
-    void shutdown() override { pool_.shutdown(); }
-
-private:
-    httplib::ThreadPool pool_{kWorkers};
-    std::atomic<int> busy_{0};
-};
-
-void reply(httplib::Response& res, int status, const json& body) {
-    res.status = status;
-    res.set_content(dumpJson(body) + "\n", "application/json");
+// Every answer says the same of caching and types.
+void setCommonHeaders(http::fields& fields) {
+    fields.set(http::field::cache_control, "no-store");
+    fields.set("X-Content-Type-Options", "nosniff");
+    fields.set("Content-Security-Policy", "default-src 'self'; frame-ancestors 'none'");
 }
 
-void error(httplib::Response& res, int status, const std::string& message) {
-    reply(res, status, {{"error", message}});
+void setContent(Response& res, int status, std::string body, const char* type) {
+    res.result(static_cast<unsigned>(status));
+    res.set(http::field::content_type, type);
+    res.body() = std::move(body);
 }
+
+void reply(Response& res, int status, const json& body) { setContent(res, status, dumpJson(body) + "\n", "application/json"); }
+
+void error(Response& res, int status, const std::string& message) { reply(res, status, {{"error", message}}); }
 
 struct Route {
     const char* path;
@@ -235,9 +223,9 @@ bool hostAllowed(const std::string& header) {
 
 // A command comes from the page itself: a browser that sends one from
 // another site's page names that site as its Origin.
-bool originAllowed(const httplib::Request& req) {
-    if (!req.has_header("Origin")) return true;
-    return lower(req.get_header_value("Origin")) == "http://" + lower(req.get_header_value("Host"));
+bool originAllowed(const Request& req) {
+    if (req.find(http::field::origin) == req.end()) return true;
+    return lower(std::string(req[http::field::origin])) == "http://" + lower(std::string(req[http::field::host]));
 }
 
 struct Command {
@@ -275,7 +263,7 @@ std::string parseCommand(const std::string& body, Command* out) {
     return "";
 }
 
-void answerCommand(Source& source, const Command& command, httplib::Response& res) {
+void answerCommand(Source& source, const Command& command, Response& res) {
     const std::shared_ptr<blockclient::Block> block = source.current();
     if (block == nullptr || !block->moduleOpen()) {
         error(res, 503, "no module has the block open: the request was not sent");
@@ -313,6 +301,254 @@ void answerCommand(Source& source, const Command& command, httplib::Response& re
                           (now ? "on" : "off");
     }
     reply(res, 200, body);
+}
+
+// What every connection shares.
+struct Site {
+    Source& source;
+    Feed& feed;
+    const bool loopback;
+    const std::string token;  // what commands must show; empty on loopback, where they need none
+};
+
+// The path of a request's target, without its query (no route takes one).
+std::string pathOf(beast::string_view target) {
+    const std::string text(target);
+    return text.substr(0, text.find('?'));
+}
+
+// The checks every request passes before its route: a method HTTP knows, one
+// of this machine's own names on loopback, a path in the table and a method
+// that path takes. False with the refusal in `res` when one fails.
+bool admitted(const Site& site, const Request& req, Response& res) {
+    if (req.method() == http::verb::unknown) {
+        error(res, 400, "bad request");
+        return false;
+    }
+    if (site.loopback && !hostAllowed(std::string(req[http::field::host]))) {
+        error(res, 403, "this server answers only to this machine's own names");
+        return false;
+    }
+    const std::string path = pathOf(req.target());
+    const Route* route = findRoute(path);
+    if (route == nullptr) {
+        error(res, 404, "no such page: " + path);
+        return false;
+    }
+    const std::string method(req.method_string());
+    if (!allows(*route, method)) {
+        res.set(http::field::allow, route->allow);
+        error(res, 405, method + " is not taken here (" + route->allow + ")");
+        return false;
+    }
+    return true;
+}
+
+void answerCommandRequest(const Site& site, const Request& req, Response& res) {
+    if (!site.token.empty()) {
+        const std::string authorization(req[http::field::authorization]);
+        const std::string bearer = "Bearer ";
+        if (authorization.compare(0, bearer.size(), bearer) != 0 ||
+            !sameToken(authorization.substr(bearer.size()), site.token)) {
+            res.set(http::field::www_authenticate, "Bearer");
+            error(res, 401, "commands need the token printed when the server started");
+            return;
+        }
+    }
+    if (!originAllowed(req)) {
+        error(res, 403, "commands come only from this server's own page");
+        return;
+    }
+    if (lower(std::string(req[http::field::content_type])).rfind("application/json", 0) != 0) {
+        error(res, 415, "the body must be JSON (Content-Type: application/json)");
+        return;
+    }
+    Command command{};
+    const std::string wrong = parseCommand(req.body(), &command);
+    if (!wrong.empty()) {
+        error(res, 400, wrong);
+        return;
+    }
+    answerCommand(site.source, command, res);
+}
+
+// The answer to an admitted request of every route but the event stream.
+void answerRoute(const Site& site, const Request& req, Response& res) {
+    const std::string path = pathOf(req.target());
+    if (path == "/")
+        setContent(res, 200, kPageHtml, "text/html; charset=utf-8");
+    else if (path == "/insblock.css")
+        setContent(res, 200, kPageCss, "text/css; charset=utf-8");
+    else if (path == "/insblock.js")
+        setContent(res, 200, kPageJs, "text/javascript; charset=utf-8");
+    else if (path == "/api/units") {
+        const json snapshot = site.source.snapshot();
+        reply(res, snapshot["units"].is_null() ? 503 : 200, snapshot);
+    } else if (path == "/api/command")
+        answerCommandRequest(site, req, res);
+    else
+        error(res, 404, "no such page: " + path);
+}
+
+// One connection, answered on a thread of its own. Its socket belongs to a
+// context of its own, on which each read and write runs to its end or to the
+// socket's deadline: a peer that sends or reads nothing holds the thread for
+// five seconds at most.
+class Connection {
+public:
+    Connection() : stream_(context_) {}
+    tcp::socket& socket() { return stream_.socket(); }
+
+    // Answers requests until the peer closes, goes silent, sends something
+    // that is not HTTP or opens the event stream (which ends the connection).
+    void serve(const Site& site) {
+        for (;;) {
+            Request req;
+            Response res;
+            const Received got = receive(&req, &res);
+            if (got == Received::Closed) break;
+            if (got == Received::Bad) {
+                send(res, false, false);
+                break;
+            }
+            if (admitted(site, req, res)) {
+                if (pathOf(req.target()) == "/api/events") {
+                    streamEvents(site.feed);
+                    break;
+                }
+                try {
+                    answerRoute(site, req, res);
+                } catch (const std::exception&) {
+                    res = Response{};
+                    error(res, 500, "the request could not be answered");
+                }
+            }
+            if (!send(res, req.keep_alive(), req.method() == http::verb::head) || !req.keep_alive()) break;
+        }
+        beast::error_code ignored;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    }
+
+    // Every worker's share is taken: the request is read and answered 503.
+    void refuse() {
+        Request req;
+        Response res;
+        if (receive(&req, &res) == Received::Closed) return;
+        res = Response{};
+        res.set(http::field::retry_after, "5");
+        error(res, 503, "too many connections");
+        send(res, false, false);
+    }
+
+private:
+    enum class Received { Request, Closed, Bad };
+
+    // Runs one operation started by `start` (given its completion handler)
+    // until it ends or the deadline passes; its error, or none.
+    template <class Start>
+    beast::error_code timed(Start start) {
+        beast::error_code result;
+        stream_.expires_after(kSocketTimeout);
+        start([&result](beast::error_code ec, std::size_t) { result = ec; });
+        context_.restart();
+        context_.run();
+        return result;
+    }
+
+    // The next request; Closed when the peer closed or went silent, Bad with
+    // the answer in `res` when what came is not a request taken here.
+    Received receive(Request* req, Response* res) {
+        http::request_parser<http::string_body> parser;
+        parser.header_limit(kMaxHeader);
+        parser.body_limit(kMaxBody);
+        const beast::error_code ec = timed([&](auto done) { http::async_read(stream_, buffer_, parser, done); });
+        if (!ec) {
+            *req = parser.release();
+            return Received::Request;
+        }
+        const bool malformed = ec.category() == http::make_error_code(http::error::bad_method).category() &&
+                               ec != http::error::end_of_stream && ec != http::error::partial_message;
+        if (!malformed) return Received::Closed;
+        if (ec == http::error::body_limit)
+            error(*res, 413, "the body is too large");
+        else
+            error(*res, 400, "bad request");
+        return Received::Bad;
+    }
+
+    // False when the answer could not be written.
+    bool send(Response& res, bool keepAlive, bool head) {
+        setCommonHeaders(res);
+        res.version(11);
+        res.keep_alive(keepAlive);
+        res.prepare_payload();
+        if (head) {
+            // What GET would send, without the body.
+            const std::size_t length = res.body().size();
+            res.body().clear();
+            res.content_length(length);
+        }
+        return !timed([&](auto done) { http::async_write(stream_, res, done); });
+    }
+
+    // Server-sent events: a snapshot as it is taken, until the page goes or
+    // no snapshot comes for two seconds.
+    void streamEvents(Feed& feed) {
+        uint64_t seen = 0;
+        if (!feed.join(&seen)) {
+            Response res;
+            res.set(http::field::retry_after, "5");
+            error(res, 503, "as many pages are open as are served");
+            send(res, false, false);
+            return;
+        }
+        struct Leave {
+            Feed& feed;
+            ~Leave() { feed.leave(); }
+        } leave{feed};
+        http::response<http::empty_body> head{http::status::ok, 11};
+        setCommonHeaders(head);
+        head.set(http::field::content_type, "text/event-stream");
+        head.keep_alive(false);
+        head.chunked(true);
+        http::response_serializer<http::empty_body> serializer{head};
+        if (timed([&](auto done) { http::async_write_header(stream_, serializer, done); })) return;
+        std::string text;
+        while (feed.next(&seen, &text, kStreamPatience)) {
+            const std::string event = "data: " + text + "\n\n";
+            if (timed([&](auto done) { asio::async_write(stream_, http::make_chunk(asio::buffer(event)), done); }))
+                return;
+        }
+        timed([&](auto done) { asio::async_write(stream_, http::make_chunk_last(), done); });
+    }
+
+    asio::io_context context_;
+    beast::tcp_stream stream_;
+    beast::flat_buffer buffer_;
+};
+
+// Listens on the first address `address` names that takes the port; false
+// when none does.
+bool listenOn(tcp::acceptor& acceptor, const std::string& address, int port) {
+    beast::error_code ec;
+    tcp::resolver resolver(acceptor.get_executor());
+    const auto endpoints =
+        resolver.resolve(address, std::to_string(port), tcp::resolver::passive | tcp::resolver::numeric_service, ec);
+    if (ec) return false;
+    for (const auto& entry : endpoints) {
+        acceptor.open(entry.endpoint().protocol(), ec);
+        if (ec) continue;
+#if !defined(_WIN32)
+        // A port left in TIME_WAIT by the last run is free again at once (on
+        // Windows the same option would let another program take the port).
+        acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+#endif
+        acceptor.bind(entry.endpoint(), ec);
+        if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+        if (!ec) return true;
+        acceptor.close(ec);
+    }
+    return false;
 }
 
 }  // namespace
@@ -363,115 +599,19 @@ bool serve(const Options& options) {
     // the server.
     signal(SIGPIPE, SIG_IGN);
 #endif
-    Source source(options.blockName);
-    Feed feed(source, options.updatesPerSecond);
-
-    httplib::Server server;
-    server.new_task_queue = [] { return new BoundedPool; };
-    server.set_payload_max_length(kMaxBody);
-    server.set_read_timeout(kSocketTimeoutSeconds);
-    server.set_write_timeout(kSocketTimeoutSeconds);
-    server.set_keep_alive_timeout(kSocketTimeoutSeconds);
-    server.set_default_headers({{"Cache-Control", "no-store"},
-                                {"X-Content-Type-Options", "nosniff"},
-                                {"Content-Security-Policy", "default-src 'self'; frame-ancestors 'none'"}});
-
-    server.set_pre_routing_handler([&](const httplib::Request& req, httplib::Response& res) {
-        if (overloaded) {
-            res.set_header("Connection", "close");
-            res.set_header("Retry-After", "5");
-            error(res, 503, "too many connections");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        if (loopback && !hostAllowed(req.get_header_value("Host"))) {
-            error(res, 403, "this server answers only to this machine's own names");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        const Route* route = findRoute(req.path);
-        if (route == nullptr) {
-            error(res, 404, "no such page: " + req.path);
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        if (!allows(*route, req.method)) {
-            res.set_header("Allow", route->allow);
-            error(res, 405, req.method + " is not taken here (" + route->allow + ")");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (res.body.empty()) error(res, res.status, res.status == 413 ? "the body is too large" : "bad request");
-    });
-    server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-        error(res, 500, "the request could not be answered");
-    });
-
-    server.Get("/", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content(kPageHtml, "text/html; charset=utf-8");
-    });
-    server.Get("/insblock.css", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content(kPageCss, "text/css; charset=utf-8");
-    });
-    server.Get("/insblock.js", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content(kPageJs, "text/javascript; charset=utf-8");
-    });
-    server.Get("/api/units", [&](const httplib::Request&, httplib::Response& res) {
-        const json snapshot = source.snapshot();
-        reply(res, snapshot["units"].is_null() ? 503 : 200, snapshot);
-    });
-    server.Get("/api/events", [&](const httplib::Request&, httplib::Response& res) {
-        auto seen = std::make_shared<uint64_t>(0);
-        if (!feed.join(seen.get())) {
-            res.set_header("Retry-After", "5");
-            error(res, 503, "as many pages are open as are served");
-            return;
-        }
-        res.set_chunked_content_provider(
-            "text/event-stream",
-            [&feed, seen](size_t, httplib::DataSink& sink) {
-                std::string text;
-                if (!feed.next(seen.get(), &text, std::chrono::seconds(2))) return false;
-                const std::string event = "data: " + text + "\n\n";
-                return sink.write(event.data(), event.size());
-            },
-            [&feed](bool) { feed.leave(); });
-    });
-    server.Post("/api/command", [&](const httplib::Request& req, httplib::Response& res) {
-        if (!token.empty()) {
-            const std::string authorization = req.get_header_value("Authorization");
-            const std::string bearer = "Bearer ";
-            if (authorization.compare(0, bearer.size(), bearer) != 0 ||
-                !sameToken(authorization.substr(bearer.size()), token)) {
-                res.set_header("WWW-Authenticate", "Bearer");
-                error(res, 401, "commands need the token printed when the server started");
-                return;
-            }
-        }
-        if (!originAllowed(req)) {
-            error(res, 403, "commands come only from this server's own page");
-            return;
-        }
-        if (lower(req.get_header_value("Content-Type")).rfind("application/json", 0) != 0) {
-            error(res, 415, "the body must be JSON (Content-Type: application/json)");
-            return;
-        }
-        Command command{};
-        const std::string wrong = parseCommand(req.body, &command);
-        if (!wrong.empty()) {
-            error(res, 400, wrong);
-            return;
-        }
-        answerCommand(source, command, res);
-    });
-
-    const int port = options.port == 0 ? server.bind_to_any_port(options.address)
-                                       : (server.bind_to_port(options.address, options.port) ? options.port : -1);
-    if (port <= 0) {
+    asio::io_context context;
+    tcp::acceptor acceptor(context);
+    if (!listenOn(acceptor, options.address, options.port)) {
         std::fprintf(stderr, "insblock: cannot listen on %s port %d (the address is not this machine's, or the port "
                              "is taken)\n",
                      options.address.c_str(), options.port);
         return false;
     }
+    Source source(options.blockName);
+    Feed feed(source, options.updatesPerSecond);
+    const Site site{source, feed, loopback, token};
+
+    const int port = acceptor.local_endpoint().port();
     const std::string host = options.address.find(':') != std::string::npos && options.address[0] != '['
                                  ? "[" + options.address + "]"
                                  : options.address;
@@ -484,7 +624,35 @@ bool serve(const Options& options) {
                     "%s); without it the page only shows\n",
                     token.c_str(), url.c_str(), token.c_str(), host.c_str());
     std::fflush(stdout);
-    return server.listen_after_bind();
+
+    // Past kMaxConnections, each new connection is answered (503) on this
+    // thread itself, which accepts nothing more meanwhile, so waiting
+    // connections stay in the system's small backlog instead of piling up
+    // here.
+    std::atomic<int> busy{0};
+    for (;;) {
+        auto connection = std::make_unique<Connection>();
+        beast::error_code ec;
+        acceptor.accept(connection->socket(), ec);
+        if (ec) {
+            // Out of descriptors, or a connection reset before it was taken.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+        }
+        if (busy.load() >= kMaxConnections) {
+            connection->refuse();
+            continue;
+        }
+        ++busy;
+        try {
+            std::thread([&site, &busy, connection = std::move(connection)] {
+                connection->serve(site);
+                --busy;
+            }).detach();
+        } catch (const std::system_error&) {
+            --busy;  // no thread to be had: the connection is closed
+        }
+    }
 }
 
 }  // namespace blockserve
