@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "host/crew/chart_style.h"
 #include "host/crew/report.h"
 #include "host/host.h"
 
@@ -118,13 +119,16 @@ void drawComparisonChart(const ComparedFlights& f, const std::filesystem::path& 
     const char* titles[] = {"as planned: DME updating near the coasts, triple mix over the ocean",
                             "without DME updating: the triple mix only", "without DME updating and triple mix: pure inertial"};
     std::ostringstream g;
-    g << "set terminal pngcairo size 1000,900 font 'DejaVu Sans,10'\nset output " << gnuplotQuoted((abs / "comparison.png").string())
+    g << style::gnuplotTerminal(1000, 900) << "set output " << gnuplotQuoted((abs / "comparison.png").string())
       << "\nset datafile missing 'NaN'\nset grid\nset key left top\nset yrange [0:" << cell(std::max(1.0, most * 1.1), "%.1f")
       << "]\nset ylabel 'error (nm)'\nset multiplot layout 3,1 title 'Position error of each unit, the same flight three ways'\n";
     for (int i = 0; i < 3; ++i) {
         g << "set title " << gnuplotQuoted(titles[i]) << "\n" << (i == 2 ? "set xlabel 'time (h)'\n" : "");
-        g << "plot " << gnuplotQuoted(data.string()) << " index " << i << " using 1:2 with lines lw 2 title 'unit 1', '' index " << i
-          << " using 1:3 with lines lw 2 title 'unit 2', '' index " << i << " using 1:4 with lines lw 2 title 'unit 3'\n";
+        g << "plot ";
+        for (int u = 0; u < kUnits; ++u)
+            g << (u ? ", " : "") << gnuplotQuoted(data.string()) << " index " << i << " using 1:" << 2 + u << " "
+              << style::gnuplotUnitLine(u) << " title 'unit " << u + 1 << "'";
+        g << "\n";
     }
     g << "unset multiplot\n";
     const std::filesystem::path script = abs / "comparison.gp";

@@ -48,6 +48,7 @@ Crew::Crew(host::Host& host, FlightPlan plan, std::vector<host::Navaid> navaids,
       plan_(std::move(plan)),
       navaids_(std::move(navaids)),
       options_(std::move(options)),
+      moments_(plan_, navaids_),
       progress_(plan_),
       boundSeconds_(flightBoundSeconds(plan_)) {
     route_ = plan_.route();
@@ -108,6 +109,7 @@ void Crew::note(int unit, const std::string& what) { log_.event(now(), unit, wha
 void Crew::stop(const std::string& why) {
     log_.stopReason = why;
     note(0, "not flown to the end: " + why);
+    noteMissedMoments();
     throw FlightStopped(why);
 }
 
@@ -143,11 +145,10 @@ void Crew::fly() {
     sample();
     run(5.0);
     for (int u = 1; u <= kUnits; ++u) typePresentPosition(u);
-    picture("1-aligning", 0);
+    pictureMoment(Moment::align);
     remoteOnAll();
     loadWaypoints();
     waitNavReady();
-    picture("2-nav-ready", 0);
     turnToNav();
     couple(1);
     takeOff();
@@ -155,6 +156,7 @@ void Crew::fly() {
     descendAndLand();
     park();
     log_.flownToEnd = true;
+    noteMissedMoments();
 }
 
 void Crew::placeAircraft() {
@@ -320,7 +322,7 @@ void Crew::turnToNav() {
     enterStations(true);
     for (int u = 1; u <= kUnits; ++u) selectPage(u, Page::position);
     phase_ = "taxi";
-    picture("3-nav", 0);
+    pictureMoment(Moment::nav);
 }
 
 void Crew::couple(int unit) {
@@ -371,7 +373,7 @@ void Crew::takeOff() {
     phase_ = "takeoff";
     note(0, "takeoff, climbing to " + fixed(plan_.cruiseAltitudeFeet, 0) + " ft");
     while (s.onGround) run(1.0);
-    picture("4-takeoff", 0);
+    pictureMoment(Moment::takeoff);
     if (!options_.mix) {
         // Airborne, every unit navigates and has chosen its mixing scenario;
         // pure inertial from now on keeps the three out of the mix.
@@ -405,7 +407,6 @@ bool Crew::unitSteers() const {
 
 void Crew::cruise() {
     const auto& s = host_.aircraft().state();
-    bool picturedMix = false;
     while (true) {
         run(10.0);
         if (phase_ == "climb" && s.altitudeFeet >= plan_.cruiseAltitudeFeet - 1.0) phase_ = "cruise";
@@ -414,10 +415,6 @@ void Crew::cruise() {
             const double dist = remainingNm(*pos);
             const double minutes = (s.altitudeFeet - plan_.destination.elevationFeet) / 2000.0;
             if (phase_ == "cruise" && dist <= minutes * s.groundSpeedKnots / 60.0 + 10.0) return;
-        }
-        if (!picturedMix && !log_.samples.empty() && log_.samples.back().mixConditions && phase_ == "cruise") {
-            picture("6-mid-ocean-mix", 0);
-            picturedMix = true;
         }
     }
 }
@@ -428,7 +425,6 @@ void Crew::descendAndLand() {
     phase_ = "descent";
     note(0, "top of descent");
     fm.changeSpeedTas(300.0, 1.0);
-    bool pictured = false;
     while (!s.onGround) {
         auto pos = readUnitPosition(reliedUnit_);
         if (pos) {
@@ -437,10 +433,6 @@ void Crew::descendAndLand() {
             const double rate = std::clamp((s.altitudeFeet - plan_.destination.elevationFeet) / minutes, 300.0, 4000.0);
             fm.land(plan_.destination.elevationFeet, rate, 3.0);
             if (s.altitudeFeet < 10000.0) fm.changeSpeedTas(170.0, 1.0);
-        }
-        if (!pictured && s.altitudeFeet < plan_.destination.elevationFeet + 3000.0) {
-            picture("7-before-landing", 0);
-            pictured = true;
         }
         run(5.0);
     }
@@ -861,10 +853,6 @@ void Crew::startDmeUpdate(int unit, int navaid) {
     }
     log_.dmeUpdates.push_back({unit, nav.ident, now(), -1.0, before, -1.0});
     note(unit, "DME updating from " + nav.ident + " at " + fixed(reading, 0) + " nm");
-    if (!picturedDme_) {
-        picture("5-dme-updating", 0);
-        picturedDme_ = true;
-    }
 }
 
 // The unit's position error now, from its POS page and the host's aircraft.
@@ -920,6 +908,7 @@ void Crew::run(double seconds) {
         watchProgress();
         followRoute();
         if (now() >= nextSample_) sample();
+        watchMoments();
         if (now() >= nextProgress_) progressLine();
     }
 }

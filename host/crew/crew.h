@@ -21,6 +21,7 @@
 
 #include "host/crew/flight_log.h"
 #include "host/crew/flight_plan.h"
+#include "host/crew/moments.h"
 #include "host/crew/panel_view.h"
 #include "host/crew/verdict.h"
 #include "host/host.h"
@@ -122,6 +123,10 @@ private:
     void run(double seconds);  // time passes; the crew samples and reports on the way
     void sample();
     void picture(const std::string& name, int window);
+    // Pictures named by their event (crew_pictures.cpp).
+    void pictureMoment(Moment m);
+    void watchMoments();
+    void noteMissedMoments();
     void progressLine();
     void note(int unit, const std::string& what);
     std::string unitMode(int unit);
@@ -152,7 +157,7 @@ private:
     double nextDmeLook_ = 0.0;
     double nextHandTurn_ = 0.0;
     std::array<double, 2> retryDme_{};  // per receiver: no new try before this time
-    bool picturedDme_ = false;
+    MomentWatch moments_;
     bool dmeTable_ = false;  // the stations are in the units
     bool pureInertial_ = false;  // selected on the three CDUs: no unit mixes
     size_t crewHeadingEvents_ = 0;

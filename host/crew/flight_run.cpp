@@ -15,6 +15,7 @@
 #include "host/crew/comparison.h"
 #include "host/crew/crew.h"
 #include "host/crew/report.h"
+#include "host/crew/route_map.h"
 #include "host/host.h"
 #include "host/panel_config.h"
 #include "host/printable.h"
@@ -177,7 +178,7 @@ int runFlight(const FlightRunOptions& o, std::ostream& out, std::ostream& progre
     if (o.compare) writeComparison(compared, outDir, out);
     // Charts that cannot be drawn do not hide the verdict; they are said and
     // keep the exit status from 0.
-    bool chartsDrawn = o.charts;
+    bool chartsDrawn = o.charts, mapsDrawn = o.charts;
     if (o.charts) {
         try {
             drawCharts(*planned.crew, outDir);
@@ -186,15 +187,23 @@ int runFlight(const FlightRunOptions& o, std::ostream& out, std::ostream& progre
             out << "\nthe charts were not drawn: " << e.what() << "\n";
             chartsDrawn = false;
         }
+        try {
+            drawRouteMaps(plan, navaids, planned.crew->log(), outDir);
+        } catch (const host::HostError& e) {
+            out << "\nthe maps were not drawn: " << e.what() << "\n";
+            mapsDrawn = false;
+        }
     }
     out << "\nwritten to " << outDir.string() << ": summary.txt, summary.csv, summary.json, samples.csv"
         << (o.compare ? ", comparison.csv, no-dme/, no-dme-no-mix/" : "")
-        << (chartsDrawn ? ", map.png, errors.png, crosstrack.png" : "") << (chartsDrawn && o.compare ? ", comparison.png" : "")
+        << (mapsDrawn ? ", map.png, map-departure.png, map-arrival.png, map-data/" : "")
+        << (chartsDrawn ? ", errors.png, crosstrack.png" : "")
+        << (chartsDrawn && fs::exists(outDir / "wander.png") ? ", wander.png" : "") << (chartsDrawn && o.compare ? ", comparison.png" : "")
         << (o.pictures ? ", panel pictures" : "") << "\n";
     // The flights without a correction are meant to drift: their route
     // points are in their own summaries; only one not flown to the end
     // counts against the run.
-    int status = std::max(planned.exitStatus, o.charts && !chartsDrawn ? 1 : 0);
+    int status = std::max(planned.exitStatus, o.charts && !(chartsDrawn && mapsDrawn) ? 1 : 0);
     for (const Flown& v : variants)
         if (v.crew && !v.crew->log().flownToEnd) status = 1;
     return status;

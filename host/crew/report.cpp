@@ -1,6 +1,8 @@
 #include "host/crew/report.h"
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -11,6 +13,8 @@
 #include <set>
 #include <sstream>
 
+#include "host/crew/chart_style.h"
+#include "host/crew/error_wander.h"
 #include "host/module.h"
 
 #include <nlohmann/json.hpp>
@@ -317,48 +321,19 @@ std::string quoted(const fs::path& p) { return gnuplotQuoted(p.string()); }
 
 std::string num(double v) { return std::isfinite(v) ? fixed(v, 3) : "NaN"; }
 
-void writeChartData(const Crew& crew, const fs::path& dir, host::LatLon centre) {
-    const FlightLog& log = crew.log();
+// chart-samples.dat: a line a sample, "hours err1 err2 err3 xtk xte1 xte2
+// xte3", NaN where a unit was not read.
+void writeChartData(const FlightLog& log, const fs::path& dir) {
     std::ofstream s(dir / "chart-samples.dat");
-    s << "# hours err1 err2 err3 xtk xte1 xte2 xte3 x y u1x u1y u2x u2y u3x u3y dme mix\n";
+    s << "# hours err1 err2 err3 xtk xte1 xte2 xte3\n";
     for (const Sample& p : log.samples) {
-        MapPoint t = project(centre, p.truth);
         s << num(p.time / 3600.0);
         for (int u = 0; u < kUnits; ++u) s << " " << (p.unit[u] ? num(p.errorNm[u]) : "NaN");
         s << " " << num(p.crossTrackNm);
         for (int u = 0; u < kUnits; ++u) s << " " << (p.unit[u] ? num(p.crossTrackErrorNm[u]) : "NaN");
-        s << " " << num(t.x) << " " << num(t.y);
-        for (int u = 0; u < kUnits; ++u) {
-            if (p.unit[u]) {
-                MapPoint m = project(centre, *p.unit[u]);
-                s << " " << num(m.x) << " " << num(m.y);
-            } else {
-                s << " NaN NaN";
-            }
-        }
-        s << " " << (p.dmeUpdating[0] || p.dmeUpdating[1]) << " " << (p.mixConditions && airborneCruise(p)) << "\n";
+        s << "\n";
     }
-    // The planned route, each leg drawn as the great circle it is.
-    std::ofstream r(dir / "chart-route.dat");
-    std::ofstream l(dir / "chart-labels.dat");
-    const auto& wps = crew.plan().waypoints;
-    for (std::size_t i = 0; i < wps.size(); ++i) {
-        MapPoint w = project(centre, wps[i].position);
-        l << num(w.x) << " " << num(w.y) << " " << wps[i].ident << "\n";
-        if (i == 0) continue;
-        const host::LatLon a = wps[i - 1].position, b = wps[i].position;
-        const double d = host::greatCircleNm(a, b), c = host::initialCourseDeg(a, b);
-        const int steps = std::max(1, int(d / 20.0));
-        for (int k = 0; k <= steps; ++k) {
-            MapPoint m = project(centre, host::moveAlongGreatCircle(a, c, d * k / steps));
-            r << num(m.x) << " " << num(m.y) << "\n";
-        }
-    }
-    std::ofstream n(dir / "chart-stations.dat");
-    for (const auto& nav : crew.navaids()) {
-        MapPoint m = project(centre, nav.position);
-        n << num(m.x) << " " << num(m.y) << " " << nav.ident << "\n";
-    }
+    if (!s) throw host::HostError((dir / "chart-samples.dat").string() + ": cannot be written");
 }
 
 // Shaded bands on the time charts: DME updating and triple mix periods.
@@ -367,64 +342,63 @@ std::string bands(const FlightLog& log) {
     auto add = [&](const std::vector<Period>& ps, const char* colour) {
         for (const Period& p : ps)
             g << "set object rect from " << num(log.samples[p.first].time / 3600.0) << ", graph 0 to "
-              << num(log.samples[p.last].time / 3600.0) << ", graph 1 fc rgb '" << colour << "' fs solid 0.25 noborder behind\n";
+              << num(log.samples[p.last].time / 3600.0) << ", graph 1 fc rgb '" << colour << "' fs solid 0.15 noborder behind\n";
     };
-    add(periods(log.samples, [](const Sample& s) { return s.dmeUpdating[0] || s.dmeUpdating[1]; }), "#2ca02c");
-    add(periods(log.samples, [](const Sample& s) { return s.mixConditions && airborneCruise(s); }), "#9467bd");
+    add(periods(log.samples, [](const Sample& s) { return s.dmeUpdating[0] || s.dmeUpdating[1]; }), style::kDme);
+    add(periods(log.samples, [](const Sample& s) { return s.mixConditions && airborneCruise(s); }), style::kMix);
     return g.str();
 }
 
 }  // namespace
 
+// gnuplot's messages go to a file beside the script: on success nothing
+// reaches the user's terminal, on failure the last of them are in ours.
 void runGnuplot(const fs::path& script) {
     std::string path = script.string();
+    const fs::path messages = fs::path(script).replace_extension(".messages.txt");
     char arg0[] = "gnuplot";
     char* argv[] = {arg0, path.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, messages.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "gnuplot", nullptr, nullptr, argv, environ) != 0)
-        throw host::HostError("cannot run gnuplot to draw the charts (install gnuplot-nox)");
+    const int rc = posix_spawnp(&pid, "gnuplot", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) throw host::HostError("cannot run gnuplot to draw the charts (install gnuplot-nox; ./run installs it)");
     int status = 0;
-    if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw host::HostError("gnuplot failed on " + path);
+    const bool ok = waitpid(pid, &status, 0) >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::ifstream in(messages);
+    std::string last, line;
+    while (std::getline(in, line))
+        if (!line.empty()) last = line;
+    in.close();
+    std::error_code ec;
+    if (ok) {
+        fs::remove(messages, ec);
+        return;
+    }
+    throw host::HostError("gnuplot failed on " + path + (last.empty() ? "" : ": " + last));
 }
 
 void drawCharts(const Crew& crew, const fs::path& dir) {
-    const FlightPlan& plan = crew.plan();
-    const double d = host::greatCircleNm(plan.departure.position, plan.destination.position);
-    const double c = host::initialCourseDeg(plan.departure.position, plan.destination.position);
-    const host::LatLon centre = host::moveAlongGreatCircle(plan.departure.position, c, d / 2.0);
-    writeChartData(crew, dir, centre);
-
+    writeChartData(crew.log(), dir);
     const fs::path abs = fs::absolute(dir);
     auto data = [&](const char* name) { return quoted(abs / name); };
     std::ostringstream g;
-    g << "set terminal pngcairo size 1100,800 font 'DejaVu Sans,10'\n"
-      << "set datafile missing 'NaN'\nset key outside right top\nset grid\n";
-    g << "set output " << quoted(abs / "map.png") << "\n"
-      << "set title " << quoted("Route " + plan.departure.ident + " to " + plan.destination.ident + ": nautical miles from " +
-                                formatPlanCoordinate(centre.latitude, true) + " " + formatPlanCoordinate(centre.longitude, false) +
-                                " (azimuthal equidistant)")
-      << "\n"
-      << "set size ratio -1\nset xlabel 'east (nm)'\nset ylabel 'north (nm)'\n"
-      << "plot " << data("chart-route.dat") << " using 1:2 with lines lw 3 lc rgb '#bbbbbb' title 'planned route', "
-      << data("chart-labels.dat") << " using 1:2 with points pt 7 ps 1.2 lc rgb 'black' title 'waypoints', "
-      << data("chart-labels.dat") << " using 1:2:3 with labels offset 0,1 font ',8' notitle, "
-      << data("chart-stations.dat") << " using 1:2 with points pt 9 ps 1.5 lc rgb '#2ca02c' title 'DME stations', "
-      << data("chart-stations.dat") << " using 1:2:3 with labels offset 0,-1 font ',8' tc rgb '#2ca02c' notitle, "
-      << data("chart-samples.dat") << " using 9:10 with lines lw 2 lc rgb 'black' title 'true track', "
-      << data("chart-samples.dat") << " using 11:12 with points pt 1 ps 0.5 lc rgb '#1f77b4' title 'unit 1', "
-      << data("chart-samples.dat") << " using 13:14 with points pt 2 ps 0.5 lc rgb '#ff7f0e' title 'unit 2', "
-      << data("chart-samples.dat") << " using 15:16 with points pt 3 ps 0.5 lc rgb '#d62728' title 'unit 3', "
-      << data("chart-samples.dat") << " using 9:($17 > 0 ? $10 : NaN) with points pt 6 ps 1.2 lc rgb '#2ca02c' title 'DME updating', "
-      << data("chart-samples.dat") << " using 9:($18 > 0 ? $10 : NaN) with points pt 4 ps 0.8 lc rgb '#9467bd' title 'triple mix'\n";
-    g << "unset title\nset size noratio\nset xlabel 'time (h)'\n" << bands(crew.log());
+    g << style::gnuplotTerminal(1100, 700) << "set datafile missing 'NaN'\nset key outside right top\nset grid\n"
+      << "set xlabel 'time (h)'\n" << bands(crew.log());
     g << "set output " << quoted(abs / "errors.png") << "\nset title 'Position error of each unit (green: DME updating, purple: triple mix)'\n"
-      << "set ylabel 'error (nm)'\nplot " << data("chart-samples.dat") << " using 1:2 with lines lw 2 title 'unit 1', '' using 1:3 with lines lw 2 title 'unit 2', "
-      << "'' using 1:4 with lines lw 2 title 'unit 3'\n";
-    g << "set output " << quoted(abs / "crosstrack.png") << "\nset title 'Cross-track against time (green: DME updating, purple: triple mix)'\n"
-      << "set ylabel 'nm, right of the planned leg positive'\nplot " << data("chart-samples.dat")
-      << " using 1:5 with lines lw 3 lc rgb 'black' title 'aircraft off the planned leg', '' using 1:6 with lines title 'unit 1 error across the leg', "
-      << "'' using 1:7 with lines title 'unit 2 error across the leg', '' using 1:8 with lines title 'unit 3 error across the leg'\n";
+      << "set ylabel 'error (nm)'\nplot ";
+    for (int u = 0; u < kUnits; ++u)
+        g << (u ? ", " : "") << data("chart-samples.dat") << " using 1:" << 2 + u << " " << style::gnuplotUnitLine(u) << " title 'unit "
+          << u + 1 << "'";
+    g << "\nset output " << quoted(abs / "crosstrack.png") << "\nset title 'Cross-track against time (green: DME updating, purple: triple mix)'\n"
+      << "set ylabel 'nm, right of the planned leg positive'\nplot " << data("chart-samples.dat") << " using 1:5 with lines lw 3 lc rgb '"
+      << style::kTruth << "' title 'aircraft off the planned leg'";
+    for (int u = 0; u < kUnits; ++u)
+        g << ", " << data("chart-samples.dat") << " using 1:" << 6 + u << " " << style::gnuplotUnitLine(u, "1.5") << " title 'unit "
+          << u + 1 << " error across the leg'";
+    g << "\n" << errorWanderScript(crew.log(), dir);
     const fs::path script = abs / "charts.gp";
     std::ofstream(script) << g.str();
     runGnuplot(script);

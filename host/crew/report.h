@@ -1,5 +1,5 @@
 // What the user gets after a flight: the summary (text and CSV), the
-// samples as CSV, and the route map and charts drawn by gnuplot.
+// samples as CSV, and the charts drawn by gnuplot (the maps: route_map.h).
 #pragma once
 
 #include <array>
@@ -42,8 +42,8 @@ Verdict judge(const Crew& crew);
 void writeSummary(const Crew& crew, const RunFacts& facts, const std::filesystem::path& dir, std::ostream& out);
 
 // Writes the chart data and script into `dir` and runs gnuplot on it:
-// map.png, errors.png, crosstrack.png. Throws host::HostError when gnuplot
-// cannot be run or fails.
+// errors.png, crosstrack.png and wander.png (error_wander.h). Throws
+// host::HostError when gnuplot cannot be run or fails.
 void drawCharts(const Crew& crew, const std::filesystem::path& dir);
 
 // Runs gnuplot on a script; throws host::HostError when gnuplot cannot be
@@ -51,10 +51,9 @@ void drawCharts(const Crew& crew, const std::filesystem::path& dir);
 void runGnuplot(const std::filesystem::path& script);
 std::string gnuplotQuoted(const std::string& text);
 
-// A position on the map: an azimuthal equidistant projection about
-// `centre`, in nautical miles east and north. Distances and directions from
-// the centre are true, so routes across the antimeridian or the pole draw
-// as they are flown.
+// A position seen from `centre`: an azimuthal equidistant projection about
+// it, in nautical miles east and north (true distance and direction from
+// the centre).
 struct MapPoint {
     double x = 0.0, y = 0.0;
 };
