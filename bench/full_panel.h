@@ -3,24 +3,25 @@
 // and the three units brought to NAV through the gauges' mouse areas.
 #pragma once
 
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
 #include "host/host.h"
+#include "host/simulator_folder.h"
 
 namespace bench {
 
 namespace fs = std::filesystem;
 
-// The simulator's folder, with or without the throttle gauge's sound library.
-inline fs::path simulatorFolder(const std::string& name, bool withSoundLibrary) {
-    fs::path dir = fs::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    if (withSoundLibrary) fs::copy_file(fs::path(GAUGES_DIR) / "GaugeSound.so", dir / "GaugeSound.so");
-    return dir;
+// A fresh simulator folder, current while it lives, with or without the
+// throttle gauge's sound library: the modules may write files relative to it
+// (the navigation units' state file), and the throttle gauge finds its sound
+// library there, as it would in the simulator's own folder.
+inline host::SimulatorFolder simulatorFolder(const std::string& name, bool withSoundLibrary) {
+    host::SimulatorFolder folder = host::SimulatorFolder::temporary(name + "_");
+    if (withSoundLibrary) fs::copy_file(fs::path(GAUGES_DIR) / "GaugeSound.so", folder.path() / "GaugeSound.so");
+    return folder;
 }
 
 struct Point {

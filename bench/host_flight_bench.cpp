@@ -9,12 +9,12 @@
 // with both DME receivers tuned. The CPU time is what a fast-forwarded
 // flight costs.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 #include <memory>
 
+#include "bench/full_panel.h"
 #include "host/host.h"
 
 namespace {
@@ -26,16 +26,6 @@ constexpr long kTenHours = 18L * 3600 * 10;
 constexpr long kTenMinutes = 18L * 600;
 const host::LatLon kNewYork{40.633, -73.771};
 const host::LatLon kLondon{51.487, -0.467};
-
-// The simulator's folder: the modules may write files relative to it (the
-// navigation units' state file), and the throttle gauge finds its sound
-// library there, as it would in the simulator's own folder.
-fs::path simulatorFolder() {
-    fs::path dir = fs::temp_directory_path() / ("host_flight_bench_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    fs::copy_file(fs::path(GAUGES_DIR) / "GaugeSound.so", dir / "GaugeSound.so", fs::copy_options::overwrite_existing);
-    return dir;
-}
 
 // Benchmark argument 0: the throttle quadrant alone; 1: with the navigation
 // units' gauges.
@@ -92,9 +82,7 @@ void steer(host::Host& h, const host::LatLon& to) {
 }
 
 void BM_TenHourFlightThroughTheHost(benchmark::State& state) {
-    const fs::path previous = fs::current_path();
-    const fs::path folder = simulatorFolder();
-    fs::current_path(folder);
+    const host::SimulatorFolder folder = bench::simulatorFolder("host_flight_bench", true);
     double nmFlown = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -119,8 +107,6 @@ void BM_TenHourFlightThroughTheHost(benchmark::State& state) {
         h.reset();
         state.ResumeTiming();
     }
-    fs::current_path(previous);
-    fs::remove_all(folder);
     state.counters["frames_per_s"] =
         benchmark::Counter(static_cast<double>(kTenHours) * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["nm_per_flight"] = nmFlown / state.iterations();

@@ -41,7 +41,7 @@ ImportTableRecord imports = {{PANEL_SERVICES_ID, 0, &services}, {0, 0, nullptr}}
 // An airliner on the ground with two engines running.
 void setUpHost() {
     services.entry[panelSlotIndex(SLOT_LOOKUP_VARIABLE)] = reinterpret_cast<void*>(&answerLookup);
-    moduleImports = &imports;
+    frameState.moduleImports = &imports;
     hostValues[TOKEN_SIM_TIME] = 3600;
     hostValues[TOKEN_ON_GROUND] = 1;
     hostValues[TOKEN_ENGINE_COUNT] = 2;
@@ -85,7 +85,7 @@ void bringUnitsToNav() {
     resetModuleState();
     setUpHost();
     // Three MSUs on the panel: the units mix their positions.
-    msuConnectCount = 3;
+    msuGaugeState.msuConnectCount = 3;
     for (UnitRecord& unit : units) {
         unit.msuConnected = 1;
         unit.batteryVoltage = 28.0;

@@ -112,12 +112,8 @@ host::HostOptions hostOptions() {
 // Runs body in a fresh simulator folder, with or without the sound library.
 template <typename Body>
 void inSimulatorFolder(const char* name, bool withSoundLibrary, Body body) {
-    const fs::path previous = fs::current_path();
-    const fs::path folder = bench::simulatorFolder(name, withSoundLibrary);
-    fs::current_path(folder);
+    const host::SimulatorFolder folder = bench::simulatorFolder(name, withSoundLibrary);
     body();
-    fs::current_path(previous);
-    fs::remove_all(folder);
 }
 
 void BM_PacedFrame(benchmark::State& state) {

@@ -66,9 +66,7 @@ struct Screen {
 // before each drawing, as the window does at 1x.
 void BM_FullPanelDraw(benchmark::State& state) {
     const bool runFrames = state.range(0) != 0;
-    const fs::path previous = fs::current_path();
-    const fs::path folder = bench::simulatorFolder("panel_draw_bench", false);
-    fs::current_path(folder);
+    const host::SimulatorFolder folder = bench::simulatorFolder("panel_draw_bench", false);
     {
         host::HostOptions options;
         options.gaugesDir = GAUGES_DIR;
@@ -101,8 +99,6 @@ void BM_FullPanelDraw(benchmark::State& state) {
             if (ours != 0) state.SkipWithError("drawing allocated with operator new");
         }
     }
-    fs::current_path(previous);
-    fs::remove_all(folder);
 }
 BENCHMARK(BM_FullPanelDraw)->ArgName("with_frame")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

@@ -8,7 +8,6 @@
 // allocates nothing. BM_MissingSoundLibrary prices the throttle gauge's look
 // for a missing library.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -25,9 +24,7 @@ namespace fs = std::filesystem;
 
 void BM_FullPanelFrame(benchmark::State& state) {
     const bool withSoundLibrary = state.range(0) != 0;
-    const fs::path previous = fs::current_path();
-    const fs::path folder = bench::simulatorFolder("panel_frame_bench", withSoundLibrary);
-    fs::current_path(folder);
+    const host::SimulatorFolder folder = bench::simulatorFolder("panel_frame_bench", withSoundLibrary);
     {
         host::HostOptions options;
         options.gaugesDir = GAUGES_DIR;
@@ -48,8 +45,6 @@ void BM_FullPanelFrame(benchmark::State& state) {
             if (allocated != 0) state.SkipWithError("a frame allocated on the heap");
         }
     }
-    fs::current_path(previous);
-    fs::remove_all(folder);
 }
 BENCHMARK(BM_FullPanelFrame)->ArgName("sound_library")->Arg(0)->Arg(1);
 
@@ -57,9 +52,7 @@ BENCHMARK(BM_FullPanelFrame)->ArgName("sound_library")->Arg(0)->Arg(1);
 // library is missing: argument 0 the look at the simulator's folder it
 // makes now, 1 the load that fails, which it made before.
 void BM_MissingSoundLibrary(benchmark::State& state) {
-    const fs::path previous = fs::current_path();
-    const fs::path folder = bench::simulatorFolder("panel_frame_bench_missing", false);
-    fs::current_path(folder);
+    const host::SimulatorFolder folder = bench::simulatorFolder("panel_frame_bench_missing", false);
     const bool load = state.range(0) != 0;
     for (auto _ : state) {
         if (load)
@@ -67,8 +60,6 @@ void BM_MissingSoundLibrary(benchmark::State& state) {
         else
             benchmark::DoNotOptimize(platform::libraryInSimulatorFolder("GaugeSound"));
     }
-    fs::current_path(previous);
-    fs::remove_all(folder);
 }
 BENCHMARK(BM_MissingSoundLibrary)->ArgName("failing_load")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

@@ -70,7 +70,7 @@ struct Input {
     }
 };
 
-uint8_t* blockBytes() { return static_cast<uint8_t*>(ins::sharedBlock.view); }
+uint8_t* blockBytes() { return static_cast<uint8_t*>(ins::sharedBlockState.sharedBlock.view); }
 
 uint8_t* areaBytes(int32_t unit) { return blockBytes() + ins::kUnitAreaSize * static_cast<uint32_t>(unit - 1); }
 
@@ -93,7 +93,7 @@ void moduleTakesRequests(int32_t unit) {
     require(area[ins::kAreaRequestCouplingToggle] == 0, "coupling request left set");
     require(areaBytes(3)[ins::kAreaRequestBatteryParallelToggle] == 0, "battery-parallel request left set");
     require(ins::units[unit - 1].autopilotCoupled == 0 || ins::units[unit - 1].autopilotCoupled == 1, "coupling");
-    require(ins::batteryParallel == 0 || ins::batteryParallel == 1, "battery parallel");
+    require(ins::frameState.batteryParallel == 0 || ins::frameState.batteryParallel == 1, "battery parallel");
     const int32_t enabled = ins::steeringEnabled(unit);
     require(enabled == 0 || enabled == 1, "steering answer");
 }

@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 
 #include "platform/clock_os.h"
+#include "platform/host_table.h"
 
 namespace platform {
 namespace {
@@ -16,14 +17,6 @@ Entry entry(Entry HostServices::*field) {
 }
 
 }  // namespace
-
-const HostServices* hostServices() {
-    static const HostServices* const services = [] {
-        const HostServices* found = osclock::findHostServices();
-        return found != nullptr && found->version >= HOST_SERVICES_FIRST_VERSION ? found : nullptr;
-    }();
-    return services;
-}
 
 int64_t wallClockSeconds() { return entry(&HostServices::wall_clock_seconds)(); }
 

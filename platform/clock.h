@@ -12,10 +12,6 @@
 
 namespace platform {
 
-// The host's table, looked up once; null when the host exports none or one of
-// another layout.
-const HostServices* hostServices();
-
 // Calendar clock in whole seconds since 1970.
 int64_t wallClockSeconds();
 

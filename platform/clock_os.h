@@ -9,10 +9,6 @@
 
 namespace platform::osclock {
 
-// The table the host program exports from its executable under
-// HOST_SERVICES_SYMBOL, whatever its version; null when there is none.
-const HostServices* findHostServices();
-
 // The system's answers in the layout of the host's table: the clock and
 // wait entries are set, the random seed and the keyboard are null. Each
 // backend defines it with systemTable.

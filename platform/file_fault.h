@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/clock.h"
+#include "panel/host_services.h"
+#include "platform/host_table.h"
 
 namespace platform {
 

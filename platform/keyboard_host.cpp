@@ -1,6 +1,6 @@
 #include "platform/keyboard_host.h"
 
-#include "platform/clock.h"
+#include "platform/host_table.h"
 
 namespace platform::hostkeyboard {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/clock.h"
+#include "platform/host_table.h"
 #include "platform/shared_memory.h"
 
 namespace platform {

@@ -19,26 +19,13 @@
 #include "host/host.h"
 #include "host/panel_config.h"
 #include "host/printable.h"
+#include "host/simulator_folder.h"
 
 namespace crew {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The working directory is the simulator's folder while the modules run,
-// and is put back however the flight ends.
-class WorkingDirectory {
-public:
-    explicit WorkingDirectory(const fs::path& dir) : previous_(fs::current_path()) { fs::current_path(dir); }
-    ~WorkingDirectory() {
-        std::error_code ec;
-        fs::current_path(previous_, ec);
-    }
-
-private:
-    fs::path previous_;
-};
 
 // The state file the Config gauge's parameter names, in the simulator folder.
 fs::path stateFileOf(host::Host& h, const fs::path& simDir) {
@@ -123,7 +110,7 @@ Flown flyOnce(const FlightSetup& setup, const fs::path& outDir, bool dme, bool m
     f.facts.seed = o.seed;
     f.facts.timeAcceleration = o.timeAcceleration;
     {
-        WorkingDirectory inSim(simDir);
+        host::SimulatorFolder inSim(simDir);
         host::Host h(ho);
         if (o.hostStarted) o.hostStarted(h);
         h.loadPanel(setup.panel);

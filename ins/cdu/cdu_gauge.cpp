@@ -16,14 +16,11 @@
 
 namespace ins {
 
-uint32_t displayColours[kDimmerLevels] = {};
-int32_t cduConnectIndex = 0;
-CduGaugeState cduGaugeStates[kCduGaugeCount] = {};
-CduMarks cduMarks[kUnitCount] = {};
+constinit CduGaugesState cduGaugesState;
 
 void setDisplayColours() {
     constexpr uint32_t kColours[kDimmerLevels] = {0x3C78, 0x5AAA, 0x8CC8, 0xB4FF, 0x50D2FF};
-    for (int32_t level = 0; level < kDimmerLevels; ++level) displayColours[level] = kColours[level];
+    for (int32_t level = 0; level < kDimmerLevels; ++level) cduGaugesState.displayColours[level] = kColours[level];
 }
 
 namespace {
@@ -40,7 +37,7 @@ constexpr char kBullet[] = "\x95";
 // The per-gauge state of a CDU gauge; null for any other header.
 CduGaugeState* stateOf(const GaugeHeader* gauge) {
     const int32_t slot = cduGaugeSlot(gauge);
-    return slot >= 0 ? &cduGaugeStates[slot] : nullptr;
+    return slot >= 0 ? &cduGaugesState.cduGaugeStates[slot] : nullptr;
 }
 
 // What an element of the CDU records belongs to, found from the element's
@@ -55,7 +52,7 @@ ElementOwner ownerOf(const ElementHeader* element) {
     const int32_t slot = cduElementSlot(element);
     if (slot < 0) return {nullptr, nullptr};
     UnitRecord* unit = unitOf(&gaugeHeaders[kGaugeCdu1 + slot]);
-    return {unit, unit != nullptr ? &cduGaugeStates[slot] : nullptr};
+    return {unit, unit != nullptr ? &cduGaugesState.cduGaugeStates[slot] : nullptr};
 }
 
 // The display gate: without supply and power the CDU is dark.
@@ -95,7 +92,7 @@ FLOAT64 warningLight(const UnitRecord& unit) {
     if ((unit.warningLamp != 0 || unit.lampTest != 0) && unit.powered != 0) return kLit;
     if (unit.batteryLowLamp != 0) {
         // Unit 3's battery is not its own while it is paralleled to unit 1's.
-        return unit.unitNumber == 3 && batteryParallel != 0 ? kDark : kLit;
+        return unit.unitNumber == 3 && frameState.batteryParallel != 0 ? kDark : kLit;
     }
     return unit.powered != 0 ? backlit(unit) : kDark;
 }
@@ -118,7 +115,7 @@ void writeText(TextElement& text, uint32_t colour, const char* value) {
 // The host redraws a text when it differs from what it drew last; a
 // one-character stand-in that differs from the new text makes sure.
 void writeDisplayText(TextElement& text, const UnitRecord& unit, const char* value, const char* emptyStandIn) {
-    writeText(text, displayColours[dimmer(unit)], value);
+    writeText(text, cduGaugesState.displayColours[dimmer(unit)], value);
     if (text.last_string != nullptr) std::strcpy(text.last_string, text.string[0] == '\0' ? emptyStandIn : "");
 }
 
@@ -184,7 +181,7 @@ bool pageSets(const DisplayField& field, int32_t index) {
 }
 
 void workOutMarks(const UnitRecord& unit, CduMarks& marks) {
-    marks.colour = displayColours[dimmer(unit)];
+    marks.colour = cduGaugesState.displayColours[dimmer(unit)];
     // A dot or letter is shown while the gate is open and the page sets it,
     // or during the lamp test.
     const bool open = gate(unit);
@@ -206,7 +203,7 @@ void workOutMarks(const UnitRecord& unit, CduMarks& marks) {
 
 // The marks of a unit record as unitOf gives it: one of the three.
 const CduMarks& marksOf(const UnitRecord& unit) {
-    CduMarks& marks = cduMarks[&unit - units];
+    CduMarks& marks = cduGaugesState.cduMarks.of(unit.unitNumber);
     if (marks.worked == 0) workOutMarks(unit, marks);
     return marks;
 }
@@ -248,18 +245,18 @@ int32_t digitKey(const char* name, GaugeHeader* gauge, uint32_t flags, int32_t d
 }
 
 void bumpDisplayCounts(UnitRecord& unit) {
-    bumpChangeCount(unit.leftDisplay.changeCount[cduConnectIndex]);
-    bumpChangeCount(unit.rightDisplay.changeCount[cduConnectIndex]);
-    bumpChangeCount(unit.fromTo.changeCount[cduConnectIndex]);
+    bumpChangeCount(unit.leftDisplay.changeCount[cduGaugesState.cduConnectIndex]);
+    bumpChangeCount(unit.rightDisplay.changeCount[cduGaugesState.cduConnectIndex]);
+    bumpChangeCount(unit.fromTo.changeCount[cduGaugesState.cduConnectIndex]);
 }
 
 void connect(UnitRecord& unit, CduGaugeState& state) {
-    cduConnectIndex = unit.cduConnectCount < 2 ? unit.cduConnectCount : 2;
+    cduGaugesState.cduConnectIndex = unit.cduConnectCount < 2 ? unit.cduConnectCount : 2;
     ++unit.cduConnectCount;
     // A counter of another index says nothing about this one: draw afresh.
-    state.connectIndex = cduConnectIndex;
-    state.leftRendered = staleChangeCount(unit.leftDisplay.changeCount[cduConnectIndex]);
-    state.rightRendered = staleChangeCount(unit.rightDisplay.changeCount[cduConnectIndex]);
+    state.connectIndex = cduGaugesState.cduConnectIndex;
+    state.leftRendered = staleChangeCount(unit.leftDisplay.changeCount[cduGaugesState.cduConnectIndex]);
+    state.rightRendered = staleChangeCount(unit.rightDisplay.changeCount[cduGaugesState.cduConnectIndex]);
     state.fromToSource = -1;
 }
 
@@ -285,11 +282,11 @@ void testSwitch(GaugeHeader* gauge, uint32_t flags) {
 }  // namespace
 
 void workOutCduMarks() {
-    for (int32_t u = 0; u < kUnitCount; ++u) workOutMarks(units[u], cduMarks[u]);
+    for (int32_t n = 1; n <= kUnitCount; ++n) workOutMarks(*unitByNumber(n), cduGaugesState.cduMarks.of(n));
 }
 
 void forgetCduMarks() {
-    for (CduMarks& marks : cduMarks) marks.worked = 0;
+    for (int32_t n = 1; n <= kUnitCount; ++n) cduGaugesState.cduMarks.of(n).worked = 0;
 }
 
 void CduGcb(GaugeHeader* gauge, int32_t service, uintptr_t) {
@@ -354,7 +351,7 @@ FLOAT64 DigitsIconCb(ElementHeader* element) {
 
 FLOAT64 KbdAcquiredIconCb(ElementHeader* element) {
     return imageCallback("KbdAcquiredIconCb", kLampIconPreset, element,
-                         [](const UnitRecord& u) { return keyboardUnit == u.unitNumber ? 0.0 : kDark; });
+                         [](const UnitRecord& u) { return keyboardState.keyboardUnit == u.unitNumber ? 0.0 : kDark; });
 }
 
 // --- displays ----------------------------------------------------------------
@@ -413,7 +410,7 @@ int32_t HoldMcb(GaugeHeader* g, uint32_t f) {
         if ((f & MOUSE_LEFTSINGLE) != 0) {
             pressKey(u, kKeyHold, 0);
         } else {
-            broadcastKeyRequest = 1;
+            unitStepState.broadcastKeyRequest = 1;
         }
     });
 }

@@ -15,17 +15,10 @@
 
 namespace ins {
 
-// Text colours of the displays, dots and letters by dimmer level 0..4
-// (0x00BBGGRR, dark amber to pale yellow). Filled by setDisplayColours at
-// the module-wide start.
 constexpr int32_t kDimmerLevels = 5;
-extern uint32_t displayColours[kDimmerLevels];
-void setDisplayColours();
 
-// The connect index given to the CDU gauge connected last: the unit's
-// connect count at that moment, at most 2. Each gauge keeps the index it was
-// given and reads that one of the unit's three change counters.
-extern int32_t cduConnectIndex;
+// Fills the display colours (CduGaugesState) at the module-wide start.
+void setDisplayColours();
 
 // Number of CDU gauges; slot s of the per-gauge state belongs to the gauge
 // of record set s (cdu_records.h).
@@ -56,8 +49,6 @@ struct CduMarks {
     int8_t keyLights[kKeyLightCount];  // image index, -1 not drawn
 };
 
-extern CduMarks cduMarks[kUnitCount];
-
 // Works the marks of all three units out from their records.
 void workOutCduMarks();
 
@@ -81,8 +72,27 @@ struct CduGaugeState {
     int32_t testMillisecond;
 };
 
-// The per-gauge state of the nine CDU gauges; module-wide.
-extern CduGaugeState cduGaugeStates[kCduGaugeCount];
+// Module-wide state of the CDU gauges.
+struct CduGaugesState {
+    // Text colours of the displays, dots and letters by dimmer level 0..4
+    // (0x00BBGGRR, dark amber to pale yellow). Filled by setDisplayColours
+    // at the module-wide start.
+    uint32_t displayColours[kDimmerLevels] = {};
+
+    // The connect index given to the CDU gauge connected last: the unit's
+    // connect count at that moment, at most 2. Each gauge keeps the index it
+    // was given and reads that one of the unit's three change counters.
+    int32_t cduConnectIndex = 0;
+
+    // Each unit's marks; zero is "to be worked out".
+    PerUnit<CduMarks> cduMarks = {};
+
+    // The per-gauge state of the nine CDU gauges.
+    CduGaugeState cduGaugeStates[kCduGaugeCount] = {};
+
+    void reset() { *this = CduGaugesState{}; }
+};
+extern CduGaugesState cduGaugesState;
 
 // Gauge callback: post-install makes the displays draw at once; connect
 // takes the next connect index of the unit; disconnect restarts the count.

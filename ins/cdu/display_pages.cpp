@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "ins/cdu/entry_states.h"
 #include "ins/cdu/from_to.h"
 #include "ins/cdu/position_format.h"
 #include "ins/common/rounding.h"
@@ -14,8 +15,7 @@
 
 namespace ins {
 
-int32_t testLeftHoldShown[kUnitCount + 1];
-int32_t testRightHoldShown[kUnitCount + 1];
+constinit DisplayPagesState displayPagesState;
 
 namespace {
 
@@ -181,14 +181,6 @@ void enterWindHold(UnitRecord& unit) {
     resetWindBlink(unit);
 }
 
-void startEntry(EntryBuffer& entry, const char* text, int32_t count, int32_t maxDigits) {
-    std::snprintf(entry.text, sizeof entry.text, "%s", text);
-    entry.sign = 0;
-    entry.count = count;
-    entry.maxDigits = maxDigits;
-    entry.value = 0.0;
-}
-
 void prepareDisplay(DisplayField& field, const Dots& dots, int32_t sign, const char* text) {
     setDots(field, dots);
     field.sign = sign;
@@ -204,23 +196,23 @@ void enterInput(UnitRecord& unit) {
     case kEntryWaypointLatitude:
     case kEntryStationLatitude:
     case kEntryHoldLatitude:
-        startEntry(unit.leftEntry, "00000", -1, 5);
-        prepareDisplay(unit.leftDisplay, kPositionDots, 0, "00000");
+        setUpEntryBuffer(unit.leftEntry, kLatitudeField);
+        prepareDisplay(unit.leftDisplay, kPositionDots, 0, unit.leftEntry.text);
         break;
     case kEntryPositionLongitude:
     case kEntryWaypointLongitude:
     case kEntryStationLongitude:
     case kEntryHoldLongitude:
-        startEntry(unit.rightEntry, "000000", -1, 6);
-        prepareDisplay(unit.rightDisplay, kPositionDots, 0, "000000");
+        setUpEntryBuffer(unit.rightEntry, kLongitudeField);
+        prepareDisplay(unit.rightDisplay, kPositionDots, 0, unit.rightEntry.text);
         break;
     case kEntryStationElevation:  // thousands of feet, with the upper letter
-        startEntry(unit.leftEntry, "0", -1, 2);
-        prepareDisplay(unit.leftDisplay, kPositionDots, 1, "0");
+        setUpEntryBuffer(unit.leftEntry, kElevationField);
+        prepareDisplay(unit.leftDisplay, kPositionDots, 1, unit.leftEntry.text);
         break;
     case kEntryStatusInput:  // digits without a sign
-        startEntry(unit.rightEntry, "000000", 0, 6);
-        prepareDisplay(unit.rightDisplay, kNoDots, 0, "000000");
+        setUpEntryBuffer(unit.rightEntry, kStatusInputField);
+        prepareDisplay(unit.rightDisplay, kNoDots, 0, unit.rightEntry.text);
         break;
     case kEntryNone:
         unit.leftDisplay.sign = 0;
@@ -553,17 +545,17 @@ void updateFixedNumbers(UnitRecord& unit) {
 
 // True when the page must be rewritten because HOLD changed since this unit's
 // page last showed it (or on the first update).
-bool holdChanged(const UnitRecord& unit, Side side, int32_t (&shown)[kUnitCount + 1]) {
+bool holdChanged(const UnitRecord& unit, Side side, PerUnit<int32_t>& shown) {
     const int32_t hold = unit.holdOn != 0 ? 1 : 0;
     if (unit.unitNumber < 1 || unit.unitNumber > kUnitCount) return true;
-    int32_t& last = shown[unit.unitNumber];
+    int32_t& last = shown.of(unit.unitNumber);
     if (!firstUpdate(unit, side) && last == hold) return false;
     last = hold;
     return true;
 }
 
 void updateTestLeft(UnitRecord& unit) {
-    if (!holdChanged(unit, kLeft, testLeftHoldShown)) return;
+    if (!holdChanged(unit, kLeft, displayPagesState.testLeftHoldShown)) return;
     if (unit.holdOn != 0)
         writeText(unit.leftDisplay, "%d%02d%02d", kVersionMajor, kVersionMinor, kVersionRevision);
     else
@@ -571,7 +563,7 @@ void updateTestLeft(UnitRecord& unit) {
 }
 
 void updateTestRight(UnitRecord& unit) {
-    if (!holdChanged(unit, kRight, testRightHoldShown)) return;
+    if (!holdChanged(unit, kRight, displayPagesState.testRightHoldShown)) return;
     if (unit.holdOn != 0)
         writeText(unit.rightDisplay, "%06d", kIdentification);
     else

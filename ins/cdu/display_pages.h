@@ -51,10 +51,15 @@ struct DisplayPage {
 
 extern const DisplayPage displayPages[kDisplayPageCount];
 
-// What the TESTMODE page last showed per unit (index = unit number): whether
-// HOLD was on, so that the page rewrites only when HOLD changes.
-extern int32_t testLeftHoldShown[kUnitCount + 1];
-extern int32_t testRightHoldShown[kUnitCount + 1];
+struct DisplayPagesState {
+    // What the TESTMODE page last showed per unit: whether HOLD was on, so
+    // that the page rewrites only when HOLD changes.
+    PerUnit<int32_t> testLeftHoldShown = {};
+    PerUnit<int32_t> testRightHoldShown = {};
+
+    void reset() { *this = DisplayPagesState{}; }
+};
+extern DisplayPagesState displayPagesState;
 
 // Makes `page` (0..19, or -1 for the data selector's page) current: leaves
 // the old page, enters the new one and writes both displays at once. Also

@@ -30,8 +30,6 @@ enum EntryKind : int32_t {
 
 constexpr int32_t kLatitudeLimit = 90;
 constexpr int32_t kLongitudeLimit = 180;
-constexpr int32_t kLatitudeDigits = 5;
-constexpr int32_t kLongitudeDigits = 6;
 constexpr int32_t kElevationDigits = 2;
 constexpr int32_t kHighestElevation = 15;  // thousands of feet
 constexpr int32_t kSignNorthEast = 1;
@@ -59,17 +57,8 @@ int32_t signOfKey(int32_t key, bool fromKeyboard) {
     }
 }
 
-void resetBuffer(EntryBuffer& buffer, const char* text, int32_t maxDigits) {
-    std::memset(buffer.text, 0, sizeof buffer.text);
-    std::strncpy(buffer.text, text, sizeof buffer.text - 1);
-    buffer.sign = 0;
-    buffer.count = -1;
-    buffer.maxDigits = maxDigits;
-    buffer.value = 0.0;
-}
-
-void resetLatitudeBuffer(UnitRecord& unit) { resetBuffer(unit.leftEntry, "00000", kLatitudeDigits); }
-void resetLongitudeBuffer(UnitRecord& unit) { resetBuffer(unit.rightEntry, "000000", kLongitudeDigits); }
+void resetLatitudeBuffer(UnitRecord& unit) { setUpEntryBuffer(unit.leftEntry, kLatitudeField); }
+void resetLongitudeBuffer(UnitRecord& unit) { setUpEntryBuffer(unit.rightEntry, kLongitudeField); }
 
 void setDisplaySign(DisplayField& display, int32_t sign) {
     display.sign = sign;
@@ -250,7 +239,7 @@ void elevationKey(UnitRecord& unit, int32_t key) {
     } else if (isDigitKey(key)) {
         shiftDigit(buffer, key, unit.leftDisplay);
     } else if (key == kKeyClear) {
-        resetBuffer(buffer, "0", kElevationDigits);
+        setUpEntryBuffer(buffer, kElevationField);
         endEntry(unit);
     } else if (key == kKeyInsert) {
         elevationInsert(unit);
@@ -406,6 +395,28 @@ int32_t chooseEntry(UnitRecord& unit, int32_t key) {
 }
 
 }  // namespace
+
+void setUpEntryBuffer(EntryBuffer& buffer, EntryField field) {
+    struct Window {
+        const char* zeros;
+        int32_t digits;
+        bool withSign;
+    };
+    constexpr Window kWindows[] = {
+        {"00000", 5, true},
+        {"000000", 6, true},
+        {"0", kElevationDigits, true},
+        {"000000", 6, false},
+    };
+    static_assert(sizeof kWindows / sizeof kWindows[0] == kStatusInputField + 1);
+    const Window& window = kWindows[field];
+    std::memset(buffer.text, 0, sizeof buffer.text);
+    std::strncpy(buffer.text, window.zeros, sizeof buffer.text - 1);
+    buffer.sign = 0;
+    buffer.count = window.withSign ? -1 : 0;
+    buffer.maxDigits = window.digits;
+    buffer.value = 0.0;
+}
 
 void startEntry(UnitRecord& unit, int32_t key) {
     const int32_t state = chooseEntry(unit, key);

@@ -9,6 +9,19 @@
 
 namespace ins {
 
+// The digit windows an entry types into.
+enum EntryField : int32_t {
+    kLatitudeField,     // five digits and a sign
+    kLongitudeField,    // six digits and a sign
+    kElevationField,    // two digits, thousands of feet
+    kStatusInputField,  // six digits without a sign
+};
+
+// Sets an entry's buffer up afresh for the field: zeros in the window,
+// nothing typed and no sign; the sign key comes first unless the field has
+// none.
+void setUpEntryBuffer(EntryBuffer& buffer, EntryField field);
+
 // Starts the entry the key opens, given the data selector, the knob, HOLD
 // and DME mode (WPT CHG opens a leg or station change); nothing when the key
 // opens none.

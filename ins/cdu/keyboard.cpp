@@ -7,9 +7,7 @@
 
 namespace ins {
 
-int32_t keyboardUnit = 0;
-int32_t keyboardAcquiredUnit = 0;
-int32_t keyboardReady = 0;
+constinit KeyboardState keyboardState;
 
 namespace {
 
@@ -69,7 +67,7 @@ void perform(const KeyBinding& binding, UnitRecord& unit) {
     case KeyAction::WaypointSelector: stepWaypointSelector(unit, binding.argument); break;
     case KeyAction::LeaveMode:
         unacquireKeyboard();
-        keyboardUnit = 0;
+        keyboardState.keyboardUnit = 0;
         break;
     }
 }
@@ -85,11 +83,11 @@ int32_t readKeyEvents(uint32_t& count) {
 }  // namespace
 
 void openKeyboard() {
-    bool ok = platform::keyboardCreateInput(moduleInstance) == 0 && platform::keyboardCreateDevice() == 0 &&
+    bool ok = platform::keyboardCreateInput(frameState.moduleInstance) == 0 && platform::keyboardCreateDevice() == 0 &&
               platform::keyboardSetDataFormat() == 0 && platform::keyboardSetCooperativeLevel() == 0 &&
               platform::keyboardSetBufferSize(kKeyboardBufferEvents) == 0;
     if (ok) {
-        keyboardReady = 1;
+        keyboardState.keyboardReady = 1;
         return;
     }
     // What was created stays until closeKeyboard releases it.
@@ -102,13 +100,13 @@ void closeKeyboard() {
         platform::keyboardReleaseDevice();
     }
     if (platform::keyboardHasInput()) platform::keyboardReleaseInput();
-    keyboardReady = 0;
+    keyboardState.keyboardReady = 0;
 }
 
 int32_t acquireKeyboard(int32_t u) {
-    if (keyboardReady == 0) return 0;
+    if (keyboardState.keyboardReady == 0) return 0;
     if (platform::keyboardAcquire() == 0) {
-        keyboardAcquiredUnit = u;
+        keyboardState.keyboardAcquiredUnit = u;
         return 1;
     }
     if (UnitRecord* unit = unitByNumber(u)) storeCode(*unit, kCodeEnded, kKeyboardGroup, kCodeAcquireFailed);
@@ -116,29 +114,29 @@ int32_t acquireKeyboard(int32_t u) {
 }
 
 int32_t unacquireKeyboard() {
-    if (keyboardReady == 0) return 0;
+    if (keyboardState.keyboardReady == 0) return 0;
     if (platform::keyboardUnacquire() != 0) return 0;
-    keyboardAcquiredUnit = 0;
+    keyboardState.keyboardAcquiredUnit = 0;
     return 1;
 }
 
 void toggleKeyboardMode(int32_t u) {
-    int32_t previous = keyboardUnit;
+    int32_t previous = keyboardState.keyboardUnit;
     if (previous != 0) {
         unacquireKeyboard();
-        keyboardUnit = 0;
+        keyboardState.keyboardUnit = 0;
     }
     if (previous != u) {
         // The lamp shows the mode even when acquiring fails; code 8-91 then
         // tells the crew why no key arrives.
-        keyboardUnit = u;
+        keyboardState.keyboardUnit = u;
         acquireKeyboard(u);
     }
 }
 
 void pollKeyboard() {
     // A device whose set-up failed is never read; the mode only lights the lamp.
-    if (keyboardReady == 0) return;
+    if (keyboardState.keyboardReady == 0) return;
     uint32_t count = 0;
     if (readKeyEvents(count) != 0) {
         // A lost device (the main window left the foreground) comes back by
@@ -146,7 +144,7 @@ void pollKeyboard() {
         // the poll with its events dropped.
         if (platform::keyboardAcquire() != 0 || readKeyEvents(count) != 0) return;
     }
-    UnitRecord* receiver = unitByNumber(keyboardAcquiredUnit);
+    UnitRecord* receiver = unitByNumber(keyboardState.keyboardAcquiredUnit);
     if (receiver == nullptr) return;
     if (count > kKeyboardBufferEvents) count = kKeyboardBufferEvents;
     // Keys act when released, so a key held down does nothing yet. After the
@@ -159,9 +157,9 @@ void pollKeyboard() {
 }
 
 void leaveKeyboardMode(UnitRecord& unit) {
-    if (keyboardUnit != unit.unitNumber) return;
+    if (keyboardState.keyboardUnit != unit.unitNumber) return;
     unacquireKeyboard();
-    keyboardUnit = 0;
+    keyboardState.keyboardUnit = 0;
 }
 
 }  // namespace ins

@@ -12,16 +12,21 @@
 
 namespace ins {
 
-// Unit number (1..3) whose CDU holds keyboard mode; 0 = mode off. The CDU's
-// indicator lamp follows it.
-extern int32_t keyboardUnit;
+struct KeyboardState {
+    // Unit number (1..3) whose CDU holds keyboard mode; 0 = mode off. The
+    // CDU's indicator lamp follows it.
+    int32_t keyboardUnit = 0;
 
-// Unit number of the last successful acquisition, 0 after a successful
-// unacquisition: the unit that receives the keys.
-extern int32_t keyboardAcquiredUnit;
+    // Unit number of the last successful acquisition, 0 after a successful
+    // unacquisition: the unit that receives the keys.
+    int32_t keyboardAcquiredUnit = 0;
 
-// 1 when all five set-up steps of the keyboard device succeeded.
-extern int32_t keyboardReady;
+    // 1 when all five set-up steps of the keyboard device succeeded.
+    int32_t keyboardReady = 0;
+
+    void reset() { *this = KeyboardState{}; }
+};
+extern KeyboardState keyboardState;
 
 // Events read per poll, and so the device's buffer size.
 constexpr uint32_t kKeyboardBufferEvents = 16;
@@ -45,7 +50,7 @@ int32_t unacquireKeyboard();
 void toggleKeyboardMode(int32_t u);
 
 // Reads the buffered events and acts on each key release. Called by the unit
-// step at its start while keyboardUnit is nonzero.
+// step at its start while keyboardState.keyboardUnit is nonzero.
 void pollKeyboard();
 
 // The power-off of a unit: when it holds keyboard mode, the mode ends.

@@ -16,7 +16,7 @@ platform::FaultDecision faultReporter(uint32_t faultCode, const char*) {
         bumpChangeCounts(unit.rightDisplay.changeCount);
     }
     // The units stay frozen until one is switched on again.
-    unitsRunning = 0;
+    frameState.unitsRunning = 0;
     return platform::FaultDecision::Abandon;
 }
 

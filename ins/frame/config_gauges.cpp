@@ -7,7 +7,7 @@
 
 namespace ins {
 
-int32_t batteryParallelGuard = 0;
+constinit ConfigGaugesState configGaugesState;
 
 namespace {
 
@@ -32,7 +32,7 @@ FLOAT64 updateIndicator(ElementHeader*) {
 // Every change the gauge makes is published for the programs beside the
 // simulator.
 void setBatteryParallel(int32_t on) {
-    batteryParallel = on;
+    frameState.batteryParallel = on;
     publishBatteryParallel(on);
 }
 
@@ -50,21 +50,21 @@ FLOAT64 UpdateFlags1Icon(ElementHeader* element) { return updateIndicator<1>(ele
 FLOAT64 UpdateFlags2Icon(ElementHeader* element) { return updateIndicator<2>(element); }
 
 FLOAT64 BatParallelSwitchIcon(ElementHeader*) {
-    if (batteryParallelGuard == 0) return 0.0;
-    return batteryParallel != 0 ? 2.0 : 1.0;
+    if (configGaugesState.batteryParallelGuard == 0) return 0.0;
+    return frameState.batteryParallel != 0 ? 2.0 : 1.0;
 }
 
 int32_t BatParallelGuardMcb(GaugeHeader*, uint32_t) {
     // The closing guard pushes the switch back to off.
-    if (batteryParallelGuard != 0 && batteryParallel != 0) setBatteryParallel(0);
-    batteryParallelGuard = batteryParallelGuard != 0 ? 0 : 1;
+    if (configGaugesState.batteryParallelGuard != 0 && frameState.batteryParallel != 0) setBatteryParallel(0);
+    configGaugesState.batteryParallelGuard = configGaugesState.batteryParallelGuard != 0 ? 0 : 1;
     return 0;
 }
 
 int32_t BatParallelSwitchMcb(GaugeHeader*, uint32_t) {
-    if (batteryParallel != 0) {
+    if (frameState.batteryParallel != 0) {
         setBatteryParallel(0);
-    } else if (batteryParallelGuard != 0) {
+    } else if (configGaugesState.batteryParallelGuard != 0) {
         setBatteryParallel(1);
     }
     return 0;

@@ -13,9 +13,14 @@
 
 namespace ins {
 
-// The cover over the battery-parallel switch is lifted. Closed at load, not
-// saved.
-extern int32_t batteryParallelGuard;
+struct ConfigGaugesState {
+    // The cover over the battery-parallel switch is lifted. Closed at load,
+    // not saved.
+    int32_t batteryParallelGuard = 0;
+
+    void reset() { *this = ConfigGaugesState{}; }
+};
+extern ConfigGaugesState configGaugesState;
 
 // Coupling buttons of units 1, 2 and 3: frame 1 while the unit steers the
 // autopilot, else 0. The three selector gauges share them.

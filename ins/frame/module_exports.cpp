@@ -5,7 +5,7 @@
 #include "ins/frame/module_state.h"
 #include "ins/unit/unit_record.h"
 #include "panel/panel.h"
-#include "platform/clock.h"
+#include "platform/host_table.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -26,8 +26,8 @@ namespace {
 
 void attachProcess(void* instance) {
     ins::resetModuleState();
-    ins::moduleInstance = instance;
-    ins::moduleImports = &ImportTable;
+    ins::frameState.moduleInstance = instance;
+    ins::frameState.moduleImports = &ImportTable;
     // Bind to the host's clocks before anything reads one.
     platform::hostServices();
     ins::openKeyboard();

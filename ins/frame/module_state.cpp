@@ -19,69 +19,30 @@
 
 namespace ins {
 
-ImportTableRecord* moduleImports = nullptr;
-void* moduleInstance = nullptr;
-int32_t moduleInitDone = 0;
-int32_t unitsRunning = 0;
-int32_t stepPhase = 0;
-int32_t batteryParallel = 0;
-
-namespace {
-
-template <typename T, std::size_t N>
-void fill(T (&values)[N], T value) {
-    for (T& v : values) v = value;
-}
-
-}  // namespace
+constinit FrameState frameState;
 
 void resetModuleState() {
-    // Frame
-    moduleImports = nullptr;
-    moduleInstance = nullptr;
-    moduleInitDone = 0;
-    unitsRunning = 0;
-    stepPhase = 0;
-    batteryParallel = 0;
+    frameState.reset();
+    configGaugesState.reset();
+    panelIconsState.reset();
 
-    // Battery-parallel guard, panel icons
-    batteryParallelGuard = 0;
-    fill(panelIconWindow, 0);
+    resetUnitRecords();
+    unitStepState.reset();
+    powerState.reset();
+    alignmentState.reset();
+    msuGaugeState.reset();
+    codeStoreState.reset();
 
-    // Unit records, unit step, power, alignment, MSU gauges
-    for (UnitRecord& unit : units) unit = UnitRecord{};
-    forgetCduMarks();
-    initUnitNumbers();
-    broadcastKeyRequest = 0;
-    fill(skipDischarge, 1);
-    fill(lastSeenStatus, 0);
-    msuConnectCount = 0;
+    errorModelState.reset();
+    flightDataState.reset();
+    randomSourceState.reset();
 
-    // Error model, flight data, random source
-    setNormalAlignmentRates();  // the only part of scenarioTable that changes
-    fill(driftDirections, 0);
-    fill(driftRates, 0.0);
-    fill(driftRateTaken, 0);
-    fill(accelLastTime, -1);
-    fill(accelLastTas, 0.0);
-    randomGenerator = std::mt19937{};
-    randomSeeded = false;
+    displayPagesState.reset();
+    cduGaugesState.reset();
+    keyboardState.reset();
 
-    // CDU: display pages, gauges, PC keyboard
-    fill(testLeftHoldShown, 0);
-    fill(testRightHoldShown, 0);
-    fill(displayColours, 0u);
-    cduConnectIndex = 0;
-    fill(cduGaugeStates, CduGaugeState{});
-    keyboardUnit = 0;
-    keyboardAcquiredUnit = 0;
-    keyboardReady = 0;
-
-    // State file, shared-memory block
-    fill(stateFileName, '\0');
-    stateFileFailed = 0;
-    standingCode = {0, 0};
-    resetSharedBlock();
+    stateFileState.reset();
+    sharedBlockState.reset();
 }
 
 }  // namespace ins

@@ -8,13 +8,13 @@
 
 namespace ins {
 
-int32_t panelIconWindow[kPanelIconCount] = {};
+constinit PanelIconsState panelIconsState;
 
 namespace {
 
 int32_t* windowOf(const GaugeHeader* gauge) {
     if (gauge == nullptr || gauge->user_data >= static_cast<uintptr_t>(kPanelIconCount)) return nullptr;
-    return &panelIconWindow[gauge->user_data];
+    return &panelIconsState.panelIconWindow[gauge->user_data];
 }
 
 }  // namespace

@@ -19,9 +19,14 @@ enum PanelIcon : int32_t {
     kPanelIconCount
 };
 
-// The window each icon gauge toggles, 0 for none. Shared by every instance
-// of a gauge: the instance installed last sets it.
-extern int32_t panelIconWindow[kPanelIconCount];
+struct PanelIconsState {
+    // The window each icon gauge toggles, 0 for none. Shared by every
+    // instance of a gauge: the instance installed last sets it.
+    int32_t panelIconWindow[kPanelIconCount] = {};
+
+    void reset() { *this = PanelIconsState{}; }
+};
+extern PanelIconsState panelIconsState;
 
 // The window identifier a parameter string names: its leading decimal number
 // as the C library reads one (blanks skipped, an optional sign, up to the

@@ -21,10 +21,10 @@ constexpr int32_t kPhaseCount = 6;
 // always keeps its phase (its step returns at once without its MSU), and
 // unit 3 is never reached without unit 2.
 void advanceStepPhase() {
-    ++stepPhase;
-    if ((stepPhase == 2 && units[1].msuConnected == 0) || (stepPhase == 4 && units[2].msuConnected == 0) ||
-        stepPhase == kPhaseCount) {
-        stepPhase = 0;
+    ++frameState.stepPhase;
+    if ((frameState.stepPhase == 2 && units[1].msuConnected == 0) || (frameState.stepPhase == 4 && units[2].msuConnected == 0) ||
+        frameState.stepPhase == kPhaseCount) {
+        frameState.stepPhase = 0;
     }
 }
 
@@ -40,8 +40,8 @@ int32_t unitForPhase(int32_t phase) {
 }
 
 int32_t schedulerTick() {
-    if (unitsRunning == 0) return 0;
-    const int32_t unit = unitForPhase(stepPhase);
+    if (frameState.unitsRunning == 0) return 0;
+    const int32_t unit = unitForPhase(frameState.stepPhase);
     if (UnitRecord* record = unitByNumber(unit)) {
         unitStep(*record);
         workOutCduMarks();
@@ -51,9 +51,9 @@ int32_t schedulerTick() {
 }
 
 void startModule(const char* parameter) {
-    if (moduleInitDone != 0) return;
+    if (frameState.moduleInitDone != 0) return;
     openSharedBlock();
-    moduleInitDone = 1;
+    frameState.moduleInitDone = 1;
     setStateFileName(parameter);
     // A failed load has stored its code in the units, which run on with
     // what they have.
@@ -62,18 +62,18 @@ void startModule(const char* parameter) {
 }
 
 void startUnits() {
-    if (unitsRunning == 0) {
+    if (frameState.unitsRunning == 0) {
         setDisplayColours();
         forgetCduMarks();
         initUnitNumbers();
         drawDriftPattern();
     }
-    unitsRunning = 1;
+    frameState.unitsRunning = 1;
 }
 
 void stopUnits() {
-    if (unitsRunning == 0) return;
-    unitsRunning = 0;
+    if (frameState.unitsRunning == 0) return;
+    frameState.unitsRunning = 0;
     // The pause goes through the platform, so that a host running on virtual
     // time advances its clocks instead of blocking.
     platform::sleepMs(500);

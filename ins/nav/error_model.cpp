@@ -42,7 +42,7 @@ bool appliesPositionCorrection(int32_t s) {
 
 const ScenarioRecord& rowOf(const UnitRecord& unit) {
     const int32_t s = unit.scenario >= 0 && unit.scenario < kScenarioCount ? unit.scenario : kScenarioOff;
-    return scenarioTable[s];
+    return errorModelState.scenarioTable[s];
 }
 
 void setNavQuality(UnitRecord& unit, int32_t s) {
@@ -58,7 +58,7 @@ void setNavQuality(UnitRecord& unit, int32_t s) {
 }
 
 void setAlignmentRates(const double (&rates)[6]) {
-    for (int32_t s = 0; s < 6; ++s) scenarioTable[s].rate = rates[s];
+    for (int32_t s = 0; s < 6; ++s) errorModelState.scenarioTable[s].rate = rates[s];
 }
 
 // Moves one component toward its target by at most step.
@@ -72,7 +72,9 @@ int32_t wrapDirection(int32_t degrees) { return degrees > 360 ? degrees % 360 : 
 
 }  // namespace
 
-ScenarioRecord scenarioTable[kScenarioCount] = {
+namespace {
+
+constexpr ErrorModelState kErrorModelAtLoad = {.scenarioTable = {
     {0, "Off", 0, 9, 0, 0},
     {1, "Align-9", -1, 8, 0.00793650794, 0},
     {2, "Align-8", -1, 7, 0.032258064516129, 0},
@@ -89,27 +91,29 @@ ScenarioRecord scenarioTable[kScenarioCount] = {
     {13, "DME INS3 S", -1, 1, 0.01, kDmeSlew},
     {14, "DME INS3 D", -1, 1, 0.018333333333333, kDmeSlew},
     {15, "FaultyUnit", +1, 9, 0.2, 0},
-};
+}};
 
-int32_t driftDirections[kUnitCount + 1] = {};
-double driftRates[3] = {};
-int32_t driftRateTaken[3] = {};
+}  // namespace
+
+constinit ErrorModelState errorModelState = kErrorModelAtLoad;
+
+void ErrorModelState::reset() { *this = kErrorModelAtLoad; }
 
 void setNormalAlignmentRates() { setAlignmentRates(kNormalAlignmentRates); }
 void setFastAlignmentRates() { setAlignmentRates(kFastAlignmentRates); }
 
 int32_t scenarioTargetReached(int32_t scenario, int32_t status) {
     if (scenario < 0 || scenario >= kScenarioCount) return 0;
-    const ScenarioRecord& row = scenarioTable[scenario];
+    const ScenarioRecord& row = errorModelState.scenarioTable[scenario];
     if (row.direction == +1) return status >= row.target ? 1 : 0;
     if (row.direction == -1) return status <= row.target ? 1 : 0;
     return 0;
 }
 
 void setDriftDirections(int32_t a, int32_t b) {
-    driftDirections[1] = wrapDirection(a);
-    driftDirections[2] = wrapDirection(a + b);
-    driftDirections[3] = wrapDirection(a + b + (360 - b) / 2);
+    errorModelState.driftDirections.of(1) = wrapDirection(a);
+    errorModelState.driftDirections.of(2) = wrapDirection(a + b);
+    errorModelState.driftDirections.of(3) = wrapDirection(a + b + (360 - b) / 2);
 }
 
 void drawDriftPattern() {
@@ -124,20 +128,20 @@ void drawDriftPattern() {
     const double r2 = randomThousand() * 0.001 * 0.5;
     if (r2 > r0) r0 = r0 + r2;
     const double r1 = r2 + (r0 - r2) * 0.5;
-    driftRates[0] = r0;
-    driftRates[1] = r1;
-    driftRates[2] = r2;
-    for (int32_t& taken : driftRateTaken) taken = 0;
+    errorModelState.driftRates[0] = r0;
+    errorModelState.driftRates[1] = r1;
+    errorModelState.driftRates[2] = r2;
+    for (int32_t& taken : errorModelState.driftRateTaken) taken = 0;
 }
 
 double takeDriftRate() {
-    if (driftRateTaken[0] && driftRateTaken[1] && driftRateTaken[2]) return driftRates[kReusedDriftRate];
+    if (errorModelState.driftRateTaken[0] && errorModelState.driftRateTaken[1] && errorModelState.driftRateTaken[2]) return errorModelState.driftRates[kReusedDriftRate];
     int32_t k = roundToInt(randomFraction() * 2);
     if (k < 0) k = 0;
     if (k > 2) k = 2;
-    while (driftRateTaken[k]) k = randomFraction() < 0.5 ? (k + 1) % 3 : (k + 2) % 3;
-    driftRateTaken[k] = 1;
-    return driftRates[k];
+    while (errorModelState.driftRateTaken[k]) k = randomFraction() < 0.5 ? (k + 1) % 3 : (k + 2) % 3;
+    errorModelState.driftRateTaken[k] = 1;
+    return errorModelState.driftRates[k];
 }
 
 namespace {
@@ -149,11 +153,11 @@ struct DriftCourse {
     int32_t bearing;
     TrigCourse course;
 };
-DriftCourse driftCourses[kUnitCount] = {};
+PerUnit<DriftCourse> driftCourses = {};
 
 const TrigCourse& driftCourseOf(const UnitRecord& unit, DriftCourse& scratch) {
     const bool oneOfUnits = unit.unitNumber >= 1 && unit.unitNumber <= kUnitCount;
-    DriftCourse& drift = oneOfUnits ? driftCourses[unit.unitNumber - 1] : scratch;
+    DriftCourse& drift = oneOfUnits ? driftCourses.of(unit.unitNumber) : scratch;
     if (!drift.valid || drift.bearing != unit.driftBearing) {
         drift.course = TrigCourse(static_cast<double>(unit.driftBearing));
         drift.bearing = unit.driftBearing;
@@ -186,8 +190,8 @@ void propagatePosition(UnitRecord& unit) {
 
 void updateDrift(UnitRecord& unit) {
     if (unit.driftTime == 0) {
-        const int32_t n = unit.unitNumber >= 1 && unit.unitNumber <= kUnitCount ? unit.unitNumber : 0;
-        unit.driftBearing = driftDirections[n];
+        const int32_t n = unit.unitNumber;
+        unit.driftBearing = n >= 1 && n <= kUnitCount ? errorModelState.driftDirections.of(n) : 0;
         unit.driftRate = takeDriftRate();
         // A unit that navigates before full alignment drifts faster, and an
         // older one a little faster again: 0.0001 m/s per whole hour of

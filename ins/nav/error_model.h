@@ -41,9 +41,6 @@ struct ScenarioRecord {
     double slew;        // largest correction change per status step, degrees; 0 = at once
 };
 
-// Module-wide; only the rates of rows 0..5 change at run time.
-extern ScenarioRecord scenarioTable[kScenarioCount];
-
 // Rates of rows 0..5: the normal set (every STANDBY entry) and the fast set
 // (immediate alignment). Both act on all three units.
 void setNormalAlignmentRates();
@@ -52,12 +49,20 @@ void setFastAlignmentRates();
 // Whether a status has reached the row's target in the row's direction.
 int32_t scenarioTargetReached(int32_t scenario, int32_t status);
 
-// Drift pattern of the module run: a direction per unit number 1..3 (entry 0
-// unused, whole degrees) and three rates (metres per second), each taken by
-// one drift start.
-extern int32_t driftDirections[kUnitCount + 1];
-extern double driftRates[3];
-extern int32_t driftRateTaken[3];
+struct ErrorModelState {
+    // The scenario table; only the rates of rows 0..5 change at run time.
+    ScenarioRecord scenarioTable[kScenarioCount];
+
+    // Drift pattern of the module run: a direction per unit (whole degrees)
+    // and three rates (metres per second), each taken by one drift start.
+    PerUnit<int32_t> driftDirections = {};
+    double driftRates[3] = {};
+    int32_t driftRateTaken[3] = {};
+
+    // Back to the value at load, the scenario table with its normal rates.
+    void reset();
+};
+extern ErrorModelState errorModelState;
 
 // Directions from the two draws a (1..359) and b (50..149): unit 1 toward
 // a, unit 2 toward a + b, unit 3 half-way round the remaining arc.

@@ -9,8 +9,7 @@
 
 namespace ins {
 
-int32_t accelLastTime[kUnitCount + 1] = {-1, -1, -1, -1};
-double accelLastTas[kUnitCount + 1] = {};
+constinit FlightDataState flightDataState;
 
 namespace {
 
@@ -150,19 +149,19 @@ void computeAcceleration(UnitRecord& unit) {
     const int32_t n = unit.unitNumber;
     if (!hasAccelHistory(n)) return;
     const int32_t t = unit.simSeconds;
-    if (accelLastTime[n] == -1) {
+    if (flightDataState.accelLastTime.of(n) == -1) {
         // The first sample only primes the history. It keeps the airspeed as
         // well: against the initial 0 the next sample would show the whole
         // airspeed as one second's gain, many g on a unit started in flight.
-        accelLastTime[n] = t;
-        accelLastTas[n] = unit.trueAirspeed;
+        flightDataState.accelLastTime.of(n) = t;
+        flightDataState.accelLastTas.of(n) = unit.trueAirspeed;
         return;
     }
-    const int64_t dt = int64_t{t} - accelLastTime[n];
+    const int64_t dt = int64_t{t} - flightDataState.accelLastTime.of(n);
     if (dt == 0) return;
-    double dv = unit.trueAirspeed - accelLastTas[n];
-    accelLastTas[n] = unit.trueAirspeed;
-    accelLastTime[n] = t;
+    double dv = unit.trueAirspeed - flightDataState.accelLastTas.of(n);
+    flightDataState.accelLastTas.of(n) = unit.trueAirspeed;
+    flightDataState.accelLastTime.of(n) = t;
     if (dt > 1) dv /= static_cast<double>(dt);
     unit.longitudinalAccel = dv * kKnotsPerSecondToMetresPerSecond2 * kMetresPerSecond2ToMilliG;
 }

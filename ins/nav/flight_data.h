@@ -43,10 +43,15 @@ inline constexpr double kKnotsPerFootPerSecond = 0.5925311810390022;  // 1.944 /
 inline constexpr double kFeetPerMetre = 3.28084;
 inline constexpr double kFeetToNm = 0.00016457883368150322;
 
-// Acceleration history per unit number 1..3 (entry 0 unused): whole seconds
-// of the last sample, -1 until a unit's first sample; true airspeed then.
-extern int32_t accelLastTime[kUnitCount + 1];
-extern double accelLastTas[kUnitCount + 1];
+struct FlightDataState {
+    // Acceleration history per unit: whole seconds of the last sample, -1
+    // until a unit's first sample; true airspeed then.
+    PerUnit<int32_t> accelLastTime = {{-1, -1, -1}};
+    PerUnit<double> accelLastTas = {};
+
+    void reset() { *this = FlightDataState{}; }
+};
+extern FlightDataState flightDataState;
 
 // simSeconds from the host's elapsed time, truncated to whole seconds.
 void readSimClock(UnitRecord& unit);

@@ -114,7 +114,7 @@ struct LegTrig {
     TrigPoint to;
     TrigCourse course;
 };
-LegTrig legTrigs[kUnitCount] = {};
+PerUnit<LegTrig> legTrigs = {};
 
 bool sameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 
@@ -124,7 +124,7 @@ bool samePoint(GeoPoint a, GeoPoint b) { return sameBits(a.latitude, b.latitude)
 // afresh.
 const LegTrig& legTrigOf(const UnitRecord& unit, LegTrig& scratch) {
     const bool oneOfUnits = unit.unitNumber >= 1 && unit.unitNumber <= kUnitCount;
-    LegTrig& trig = oneOfUnits ? legTrigs[unit.unitNumber - 1] : scratch;
+    LegTrig& trig = oneOfUnits ? legTrigs.of(unit.unitNumber) : scratch;
     const GeoPoint from = unit.waypoints[unit.legFromIndex];
     const GeoPoint to = unit.waypoints[unit.legToIndex];
     if (!trig.valid || !samePoint(trig.from.point, from)) trig.from = TrigPoint(from);

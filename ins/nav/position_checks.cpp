@@ -13,8 +13,6 @@ constexpr double kMotionThresholdDegrees = 0.00001;
 constexpr double kLastPositionToleranceNm = 3.0;
 constexpr double kSecondsPerNmOfTolerance = 3600.0;
 constexpr double kUnitsAgreeNm = 0.84;
-// A unit still at this status has not had its position inserted.
-constexpr int32_t kPositionNeededStatus = 6;
 
 // Stores the movement code once and starts navigation from where the
 // alignment stands.

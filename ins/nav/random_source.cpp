@@ -6,27 +6,26 @@
 
 namespace ins {
 
-std::mt19937 randomGenerator;
-bool randomSeeded = false;
+RandomSourceState randomSourceState;
 
 namespace {
 
 uint32_t draw() {
-    if (!randomSeeded) {
+    if (!randomSourceState.randomSeeded) {
         uint32_t seed = 0;
         if (!platform::hostRandomSeed(&seed))
             seed = static_cast<uint32_t>(platform::wallClockSeconds()) ^
                    static_cast<uint32_t>(platform::performanceCounter());
         seedRandomSources(seed);
     }
-    return static_cast<uint32_t>(randomGenerator());
+    return static_cast<uint32_t>(randomSourceState.randomGenerator());
 }
 
 }  // namespace
 
 void seedRandomSources(uint32_t seed) {
-    randomGenerator.seed(seed);
-    randomSeeded = true;
+    randomSourceState.randomGenerator.seed(seed);
+    randomSourceState.randomSeeded = true;
 }
 
 int32_t randomThousand() { return static_cast<int32_t>(draw() % 1000u); }

@@ -11,8 +11,13 @@ namespace ins {
 // The generator, module-wide. Static and fixed-size: no allocation, and the
 // same sequence on every target for the same seed. Unseeded until the first
 // draw or seedRandomSources.
-extern std::mt19937 randomGenerator;
-extern bool randomSeeded;
+struct RandomSourceState {
+    std::mt19937 randomGenerator;
+    bool randomSeeded = false;
+
+    void reset() { *this = RandomSourceState{}; }
+};
+extern RandomSourceState randomSourceState;
 
 // 0..999.
 int32_t randomThousand();

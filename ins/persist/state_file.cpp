@@ -12,8 +12,7 @@
 
 namespace ins {
 
-char stateFileName[kStateFileNameSize] = {};
-int32_t stateFileFailed = 0;
+constinit StateFileState stateFileState;
 
 namespace {
 
@@ -30,7 +29,7 @@ static_assert(state_layout::kStationCount == kWaypointCount, "a DME station per 
 // nothing is saved any more in this module run.
 int32_t storeFailure(int32_t code) {
     for (UnitRecord& unit : units) storeCode(unit, kCodeEnded, kStateCodeGroup, code);
-    stateFileFailed = 1;
+    stateFileState.stateFileFailed = 1;
     return 1;
 }
 
@@ -46,7 +45,7 @@ int32_t fail(int32_t code) {
 // "." sep "orva" sep NAME; false when it does not fit.
 bool composeName(const char* name) {
     const char sep = platform::kPathSeparator;
-    const int written = std::snprintf(stateFileName, sizeof stateFileName, ".%corva%c%s", sep, sep, name);
+    const int written = std::snprintf(stateFileState.stateFileName, sizeof stateFileState.stateFileName, ".%corva%c%s", sep, sep, name);
     return written > 0 && written < kStateFileNameSize;
 }
 
@@ -120,7 +119,7 @@ void forgetMemory() {
 int32_t createDefaultFile() {
     uint8_t record[state_layout::kRecordSize];
     encodeStateRecord(defaultRetainedState(), record);
-    switch (platform::replaceFile(stateFileName, record, kRecordSize)) {
+    switch (platform::replaceFile(stateFileState.stateFileName, record, kRecordSize)) {
     case platform::FileReplace::Replaced: return 0;
     // No folder that takes a file: the units run without memory from the
     // start, as a simulator set up without a state folder does.
@@ -141,12 +140,12 @@ void setStateFileName(const char* parameter) {
 }
 
 int32_t loadState() {
-    if (stateFileName[0] == '\0') setDefaultName();
-    if (!platform::fileExists(stateFileName) && createDefaultFile() != 0) return 1;
+    if (stateFileState.stateFileName[0] == '\0') setDefaultName();
+    if (!platform::fileExists(stateFileState.stateFileName) && createDefaultFile() != 0) return 1;
 
     uint8_t record[state_layout::kRecordSize];
     int32_t count = 0;
-    const platform::FileRead read = platform::readFileStart(stateFileName, record, kRecordSize, &count);
+    const platform::FileRead read = platform::readFileStart(stateFileState.stateFileName, record, kRecordSize, &count);
     if (read == platform::FileRead::CannotOpen) return fail(kCodeCannotOpen);
     if (read == platform::FileRead::ReadFailed || count < kRecordSize) {
         forgetMemory();
@@ -159,7 +158,7 @@ int32_t loadState() {
 }
 
 int32_t saveState() {
-    if (stateFileFailed != 0) return 0;
+    if (stateFileState.stateFileFailed != 0) return 0;
     RetainedState state{};
     state.headerWord0 = units[0].stateHeaderWord0;
     state.headerWord1 = units[0].stateHeaderWord1;
@@ -169,7 +168,7 @@ int32_t saveState() {
     }
     uint8_t record[state_layout::kRecordSize];
     encodeStateRecord(state, record);
-    switch (platform::replaceFile(stateFileName, record, kRecordSize)) {
+    switch (platform::replaceFile(stateFileState.stateFileName, record, kRecordSize)) {
     case platform::FileReplace::Replaced: return 0;
     case platform::FileReplace::CannotCreate: return fail(kCodeCannotOpen);
     case platform::FileReplace::WriteFailed: return fail(kCodeNotSaved);

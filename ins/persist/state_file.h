@@ -17,14 +17,19 @@ namespace ins {
 // Room for the file name, terminator included.
 constexpr int32_t kStateFileNameSize = 256;
 
-// The file's name, relative to the host program's current folder:
-// "./orva/default.isd" or "./orva/" + parameter + ".Isd" ("\" on Windows).
-// The folder is never created by the module.
-extern char stateFileName[kStateFileNameSize];
+struct StateFileState {
+    // The file's name, relative to the host program's current folder:
+    // "./orva/default.isd" or "./orva/" + parameter + ".Isd" ("\" on
+    // Windows). The folder is never created by the module.
+    char stateFileName[kStateFileNameSize] = {};
 
-// Set by any failure of loading or saving; while set, saving is skipped, so
-// a file that could not be read is never overwritten.
-extern int32_t stateFileFailed;
+    // Set by any failure of loading or saving; while set, saving is skipped,
+    // so a file that could not be read is never overwritten.
+    int32_t stateFileFailed = 0;
+
+    void reset() { *this = StateFileState{}; }
+};
+extern StateFileState stateFileState;
 
 // The default name, or the name from the Config gauge's parameter when it is
 // a plain file name (no "\", "/", ":" or "..") short enough for the buffer

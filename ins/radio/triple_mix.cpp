@@ -14,7 +14,7 @@ constexpr int32_t kInstalledUnits = 3;
 bool poweredWithoutWarning(const UnitRecord& unit) { return unit.powered == 1 && unit.warningLamp == 0; }
 
 bool threeUnitsHealthy() {
-    if (msuConnectCount != kInstalledUnits) return false;
+    if (msuGaugeState.msuConnectCount != kInstalledUnits) return false;
     for (const UnitRecord& unit : units)
         if (!poweredWithoutWarning(unit)) return false;
     return true;

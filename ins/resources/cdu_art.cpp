@@ -8,7 +8,7 @@
 #include <numbers>
 #include <span>
 
-#include "tools/artkit/art.h"
+#include "art/art.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "tools/artkit/art.h"
+#include "art/art.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // its guard, and the two panel icons. Pure black is the transparent colour.
 #include <span>
 
-#include "tools/artkit/art.h"
+#include "art/art.h"
 
 namespace {
 

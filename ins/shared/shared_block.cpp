@@ -8,7 +8,7 @@
 
 namespace ins {
 
-platform::SharedMemory sharedBlock;
+SharedBlockState sharedBlockState;
 
 namespace {
 
@@ -18,8 +18,8 @@ constexpr int32_t kBatteryParallelUnit = 3;
 
 // The area of a unit 1..3, or null for another number or a closed block.
 volatile uint8_t* area(int32_t unit) {
-    if (sharedBlock.view == nullptr || unit < 1 || unit > kUnitCount) return nullptr;
-    return static_cast<volatile uint8_t*>(sharedBlock.view) + kUnitAreaSize * static_cast<uint32_t>(unit - 1);
+    if (sharedBlockState.sharedBlock.view == nullptr || unit < 1 || unit > kUnitCount) return nullptr;
+    return static_cast<volatile uint8_t*>(sharedBlockState.sharedBlock.view) + kUnitAreaSize * static_cast<uint32_t>(unit - 1);
 }
 
 template <typename T>
@@ -61,11 +61,11 @@ void openSharedBlock() {
     if (!platform::openSharedMemory(platform::sharedMemoryName(kSharedBlockName), kSharedBlockSize,
                                     platform::SharedMemoryOpen::CreateOrOpen, &opened))
         return;
-    resetSharedBlock();
-    sharedBlock = opened;
+    sharedBlockState.reset();
+    sharedBlockState.sharedBlock = opened;
     // Whoever made the block first, it starts from nothing but the rest
     // values.
-    auto* bytes = static_cast<volatile uint8_t*>(sharedBlock.view);
+    auto* bytes = static_cast<volatile uint8_t*>(sharedBlockState.sharedBlock.view);
     for (uint32_t i = 0; i < kSharedBlockSize; ++i) bytes[i] = 0;
     for (int32_t unit = 1; unit <= kUnitCount; ++unit) {
         publishSteeringEnabled(unit, 1);
@@ -77,7 +77,7 @@ void openSharedBlock() {
 }
 
 void closeSharedBlock() {
-    if (sharedBlock.view == nullptr) return;
+    if (sharedBlockState.sharedBlock.view == nullptr) return;
     publishDmeUpdating(1, 0);
     publishDmeUpdating(2, 0);
     publishBatteryParallel(0);
@@ -88,12 +88,12 @@ void closeSharedBlock() {
     for (int32_t unit = 1; unit <= kUnitCount; ++unit) publishMode(unit, kModeOff);
     // Watchers that have the block open keep these values; one that opens
     // it later finds no block, unless another module still has it open.
-    platform::retireSharedMemory(&sharedBlock);
+    platform::retireSharedMemory(&sharedBlockState.sharedBlock);
 }
 
-bool sharedBlockOpen() { return sharedBlock.view != nullptr; }
+bool sharedBlockOpen() { return sharedBlockState.sharedBlock.view != nullptr; }
 
-void resetSharedBlock() { platform::closeSharedMemory(&sharedBlock); }
+void SharedBlockState::reset() { platform::closeSharedMemory(&sharedBlockState.sharedBlock); }
 
 void publishUnitInstalled(int32_t unit, int32_t value) { writeFlag(unit, kAreaUnitInstalled, value); }
 void publishUnitPowered(int32_t unit, int32_t value) { writeFlag(unit, kAreaUnitPowered, value); }
@@ -141,7 +141,7 @@ int32_t takeBatteryParallelRequest() {
 }
 
 void serviceRequests(UnitRecord& unit) {
-    if (sharedBlock.view == nullptr) return;
+    if (sharedBlockState.sharedBlock.view == nullptr) return;
     const int32_t number = unit.unitNumber;
     if (takeRequest(number, BlockRequest::SteeringToggle) != 0)
         publishSteeringEnabled(number, steeringEnabled(number) != 0 ? 0 : 1);
@@ -151,7 +151,7 @@ void serviceRequests(UnitRecord& unit) {
     }
     // Toggled here without rewriting batteryParallelOn: that byte tells what
     // the BatParallel switch last set.
-    if (takeBatteryParallelRequest() != 0) batteryParallel = batteryParallel != 0 ? 0 : 1;
+    if (takeBatteryParallelRequest() != 0) frameState.batteryParallel = frameState.batteryParallel != 0 ? 0 : 1;
 }
 
 }  // namespace ins

@@ -29,8 +29,14 @@ inline constexpr int64_t kLockWaitMicroseconds = 250;
 // The two per-unit requests (the battery-parallel one has its own reader).
 enum class BlockRequest : int32_t { SteeringToggle, CouplingToggle };
 
-// The mapping; its view is null while the block is not open.
-extern platform::SharedMemory sharedBlock;
+struct SharedBlockState {
+    // The mapping; its view is null while the block is not open.
+    platform::SharedMemory sharedBlock;
+
+    // Lets go of the mapping without the close sequence.
+    void reset();
+};
+extern SharedBlockState sharedBlockState;
 
 // Creates or opens the block under its name (the host's for this run, or
 // kSharedBlockName), maps it whole and clears it: steering output 1 and mode
@@ -44,9 +50,6 @@ void openSharedBlock();
 void closeSharedBlock();
 
 bool sharedBlockOpen();
-
-// Lets go of the mapping without the close sequence (the module's reset).
-void resetSharedBlock();
 
 // Byte writers; unit is 1..3, value is written as 0 or 1.
 void publishUnitInstalled(int32_t unit, int32_t value);

@@ -10,7 +10,7 @@
 
 namespace ins {
 
-int32_t lastSeenStatus[kUnitCount] = {};
+constinit AlignmentState alignmentState;
 
 namespace {
 
@@ -110,7 +110,7 @@ void advanceStandby(UnitRecord& unit) {
 
 void advanceAlignment(UnitRecord& unit) {
     if (unit.unitNumber < 1 || unit.unitNumber > kUnitCount || !stageMachineMayRun(unit)) return;
-    int32_t& lastSeen = lastSeenStatus[unit.unitNumber - 1];
+    int32_t& lastSeen = alignmentState.lastSeenStatus.of(unit.unitNumber);
     if (unit.alignStatus != lastSeen) {
         lastSeen = unit.alignStatus;
         actOnNewStatus(unit);

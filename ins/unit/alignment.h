@@ -9,9 +9,14 @@
 
 namespace ins {
 
-// The status each unit's alignment last acted on (index unit number - 1).
-// The stage machine acts once per status change. Module-wide.
-extern int32_t lastSeenStatus[kUnitCount];
+struct AlignmentState {
+    // The status each unit's alignment last acted on. The stage machine acts
+    // once per status change.
+    PerUnit<int32_t> lastSeenStatus = {};
+
+    void reset() { *this = AlignmentState{}; }
+};
+extern AlignmentState alignmentState;
 
 // STANDBY in the unit step: ends the warm-up when its time has come, and moves
 // on to ALIGN when the knob is already further on.

@@ -9,7 +9,7 @@
 
 namespace ins {
 
-StandingCode standingCode = {0, 0};
+constinit CodeStoreState codeStoreState;
 
 namespace {
 
@@ -193,7 +193,7 @@ void clearInactiveCodes(UnitRecord& unit) {
     showFirstGroupWithCodes(unit);
 }
 
-void setStandingCode(int32_t group, int32_t code) { standingCode = {group, code}; }
+void setStandingCode(int32_t group, int32_t code) { codeStoreState.standingCode = {group, code}; }
 
 void clearCodesAtStandby(UnitRecord& unit) {
     // Group 1 (the unit-failure code) outlives a restart; the rest do not.
@@ -203,7 +203,7 @@ void clearCodesAtStandby(UnitRecord& unit) {
         unit.warningLamp = 0;
         unit.codeSeverity = 0;
     }
-    if (standingCode.group != 0) storeCode(unit, kCodeEnded, standingCode.group, standingCode.code);
+    if (codeStoreState.standingCode.group != 0) storeCode(unit, kCodeEnded, codeStoreState.standingCode.group, codeStoreState.standingCode.code);
 }
 
 void clearAllCodes(UnitRecord& unit) {

@@ -40,7 +40,12 @@ struct StandingCode {
     int32_t group;
     int32_t code;
 };
-extern StandingCode standingCode;
+struct CodeStoreState {
+    StandingCode standingCode = {0, 0};
+
+    void reset() { *this = CodeStoreState{}; }
+};
+extern CodeStoreState codeStoreState;
 void setStandingCode(int32_t group, int32_t code);
 
 void clearInactiveCodes(UnitRecord& unit);

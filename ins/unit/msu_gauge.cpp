@@ -11,7 +11,7 @@
 
 namespace ins {
 
-int32_t msuConnectCount = 0;
+constinit MsuGaugeState msuGaugeState;
 
 namespace {
 
@@ -23,7 +23,7 @@ constexpr FLOAT64 kLampLit = 0.0;
 bool batteryLightOn(const UnitRecord& unit) {
     const bool lampPowered = unit.acPowerAvailable != 0 || unit.batteryVoltage >= 6.0;
     const bool asked = unit.batteryLowLamp != 0 || unit.lampTest != 0;
-    const bool paralleled = unit.unitNumber == 3 && batteryParallel != 0;
+    const bool paralleled = unit.unitNumber == 3 && frameState.batteryParallel != 0;
     return unit.powered != 0 && lampPowered && asked && !paralleled;
 }
 
@@ -34,7 +34,7 @@ bool navReadyLightOn(const UnitRecord& unit) {
 }
 
 void connect(UnitRecord& unit) {
-    ++msuConnectCount;
+    ++msuGaugeState.msuConnectCount;
     // Being on an open panel window is what makes the unit exist for the
     // scheduler.
     unit.msuConnected = 1;

@@ -11,9 +11,14 @@
 
 namespace ins {
 
-// MSU connections since load; never decremented, so 3 means three units are
-// installed.
-extern int32_t msuConnectCount;
+struct MsuGaugeState {
+    // MSU connections since load; never decremented, so 3 means three units
+    // are installed.
+    int32_t msuConnectCount = 0;
+
+    void reset() { *this = MsuGaugeState{}; }
+};
+extern MsuGaugeState msuGaugeState;
 
 // Seconds after a pull at which the knob springs back by itself.
 constexpr int64_t kKnobPullRelease = 5;

@@ -9,7 +9,7 @@
 
 namespace ins {
 
-int32_t skipDischarge[kUnitCount] = {1, 1, 1};
+constinit PowerState powerState;
 
 namespace {
 
@@ -70,7 +70,7 @@ void discharge(UnitRecord& battery, int32_t now, bool halfRate) {
 void dischargeOwnBattery(UnitRecord& unit) {
     switch (unit.unitNumber) {
     case 1:
-        if (batteryParallel != 0) {
+        if (frameState.batteryParallel != 0) {
             discharge(unit, unit.simSeconds, true);
             discharge(units[2], unit.simSeconds, true);
         } else {
@@ -79,7 +79,7 @@ void dischargeOwnBattery(UnitRecord& unit) {
         break;
     case 3:
         // Paralleled, unit 3's battery is drained only through unit 1.
-        if (batteryParallel == 0) discharge(unit, unit.simSeconds, false);
+        if (frameState.batteryParallel == 0) discharge(unit, unit.simSeconds, false);
         break;
     default:
         discharge(unit, unit.simSeconds, false);
@@ -92,7 +92,7 @@ void chargeOrDischarge(UnitRecord& unit) {
         charge(unit);
         return;
     }
-    int32_t& skip = skipDischarge[unit.unitNumber - 1];
+    int32_t& skip = powerState.skipDischarge.of(unit.unitNumber);
     if (skip != 0) {
         skip = 0;
         return;
@@ -129,7 +129,7 @@ void loseSupply(UnitRecord& unit) {
 void updateSupplyState(UnitRecord& unit) {
     if (unit.acPowerAvailable == 0 && unit.batteryVoltage < kSupplyLimit) {
         loseSupply(unit);
-    } else if (unit.unitNumber == 3 && batteryParallel != 0) {
+    } else if (unit.unitNumber == 3 && frameState.batteryParallel != 0) {
         loseSupply(unit);
     } else if (unit.supplyState == 0) {
         unit.supplyState = 1;

@@ -9,9 +9,14 @@
 
 namespace ins {
 
-// One flag per unit (index unit number - 1), set at load: the first
-// discharge update after the load only clears it.
-extern int32_t skipDischarge[kUnitCount];
+struct PowerState {
+    // One flag per unit, set at load: the first discharge update after the
+    // load only clears it.
+    PerUnit<int32_t> skipDischarge = {{1, 1, 1}};
+
+    void reset() { *this = PowerState{}; }
+};
+extern PowerState powerState;
 
 // Once per unit step: battery, battery lamps, supply loss and return. May
 // change the mode.

@@ -20,4 +20,9 @@ void initUnitNumbers() {
     for (int32_t i = 0; i < kUnitCount; ++i) units[i].unitNumber = i + 1;
 }
 
+void resetUnitRecords() {
+    for (UnitRecord& unit : units) unit = UnitRecord{};
+    initUnitNumbers();
+}
+
 }  // namespace ins

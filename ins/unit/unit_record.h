@@ -429,6 +429,20 @@ extern UnitRecord units[kUnitCount];
 // call it; the static initialiser already gives the same numbers at load).
 void initUnitNumbers();
 
+// The records back to their state at load: zero, with their numbers.
+void resetUnitRecords();
+
+// A module-wide value kept for each unit, looked up by unit number 1..3 like
+// the records themselves (unitByNumber). Plain and fixed-size: static storage,
+// one subtraction folded into the address.
+template <typename T>
+struct PerUnit {
+    T slot[kUnitCount];
+
+    constexpr T& of(int32_t unitNumber) { return slot[unitNumber - 1]; }
+    constexpr const T& of(int32_t unitNumber) const { return slot[unitNumber - 1]; }
+};
+
 // The record of unit n, or null when n is not 1, 2 or 3. Inline: every
 // gauge callback looks its unit up.
 inline UnitRecord* unitByNumber(int32_t n) {

@@ -22,7 +22,7 @@
 
 namespace ins {
 
-int32_t broadcastKeyRequest = 0;
+constinit UnitStepState unitStepState;
 
 namespace {
 
@@ -210,8 +210,8 @@ void unitUpdate(UnitRecord& unit) {
 }
 
 void serveBroadcastKeyRequest() {
-    if (broadcastKeyRequest == 0) return;
-    broadcastKeyRequest = 0;
+    if (unitStepState.broadcastKeyRequest == 0) return;
+    unitStepState.broadcastKeyRequest = 0;
     for (UnitRecord& each : units) {
         if (each.computing == 1) pressKey(each, kKeyBroadcastHold, 0);
     }
@@ -235,7 +235,7 @@ void timerStage(UnitRecord& unit) {
 
 void unitStep(UnitRecord& unit) {
     if (unit.msuConnected == 0) return;
-    if (keyboardUnit != 0) pollKeyboard();
+    if (keyboardState.keyboardUnit != 0) pollKeyboard();
     unitUpdate(unit);
     // The mix waits while unit 1 or 2 updates from a DME station.
     if (unit.unitNumber == 3 && units[0].activeStation == 0 && units[1].activeStation == 0) computeTripleMix();

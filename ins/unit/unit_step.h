@@ -9,9 +9,14 @@
 
 namespace ins {
 
-// Set by a right click on any CDU's HOLD key; every computing unit gets HOLD
-// at the end of the next unit step.
-extern int32_t broadcastKeyRequest;
+struct UnitStepState {
+    // Set by a right click on any CDU's HOLD key; every computing unit gets
+    // HOLD at the end of the next unit step.
+    int32_t broadcastKeyRequest = 0;
+
+    void reset() { *this = UnitStepState{}; }
+};
+extern UnitStepState unitStepState;
 
 // The scheduler's only entry into a unit.
 void unitStep(UnitRecord& unit);

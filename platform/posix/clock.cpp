@@ -1,4 +1,3 @@
-#include <dlfcn.h>
 #include <time.h>
 
 #include <cerrno>
@@ -43,12 +42,6 @@ void sleepMs(uint32_t milliseconds) {
 }
 
 }  // namespace
-
-const HostServices* findHostServices() {
-    // The host program exports the table from its executable; dlsym on the
-    // global scope finds it there and nowhere else that matters.
-    return static_cast<const HostServices*>(dlsym(RTLD_DEFAULT, HOST_SERVICES_SYMBOL));
-}
 
 constinit const HostServices systemServices = systemTable(wallClockSeconds, tickCountMs, performanceCounter,
                                                           performanceFrequency, localTime, sleepMs);

@@ -39,12 +39,6 @@ void sleepMs(uint32_t milliseconds) { Sleep(milliseconds); }
 
 }  // namespace
 
-const HostServices* findHostServices() {
-    // The host program exports the table from its executable; the simulator
-    // exports none, and then the system answers.
-    return reinterpret_cast<const HostServices*>(GetProcAddress(GetModuleHandleA(nullptr), HOST_SERVICES_SYMBOL));
-}
-
 constinit const HostServices systemServices = systemTable(wallClockSeconds, tickCountMs, performanceCounter,
                                                           performanceFrequency, localTime, sleepMs);
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <numbers>
 
-#include "tools/artkit/art.h"
+#include "art/art.h"
 
 namespace {
 

@@ -136,7 +136,7 @@ TEST_F(Alignment, ImmediateAlignmentLastsUntilAUnitEntersStandby) {
     runSeconds(10);
     immediateAlignment();
     EXPECT_EQ(first.warmUpDeadline, first.simSeconds);
-    EXPECT_EQ(scenarioTable[kScenarioAlign9].rate, 0.5);
+    EXPECT_EQ(errorModelState.scenarioTable[kScenarioAlign9].rate, 0.5);
     turnPulled(first, 1);
     runSecond();
     EXPECT_EQ(first.mode, kModeAlign);
@@ -144,7 +144,7 @@ TEST_F(Alignment, ImmediateAlignmentLastsUntilAUnitEntersStandby) {
     // Unit 2 switched on puts the normal rates back, for every unit.
     connect(unit(2));
     turnKnob(unit(2), 1);
-    EXPECT_NEAR(scenarioTable[kScenarioAlign9].rate, 1.0 / 126, 1e-9);
+    EXPECT_NEAR(errorModelState.scenarioTable[kScenarioAlign9].rate, 1.0 / 126, 1e-9);
     EXPECT_EQ(runUntil([&] { return first.alignStatus == 8; }, 200), 126);
 }
 

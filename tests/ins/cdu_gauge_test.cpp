@@ -169,7 +169,7 @@ TEST_F(CduGaugeTest, WarningLightShowsFailuresEvenWithoutTheGate) {
         u.lampTest = c.lampTest;
         u.batteryLowLamp = c.batteryLow;
         u.dimmerLevel = 4;
-        batteryParallel = c.paralleled;
+        frameState.batteryParallel = c.paralleled;
         const GaugeIndex gauge = c.unitNumber == 1 ? kGaugeCdu1 : c.unitNumber == 2 ? kGaugeCdu21 : kGaugeCdu32;
         EXPECT_EQ(show(icon(kWarning, gauge)), c.frame) << c.what;
     }
@@ -189,10 +189,10 @@ TEST_F(CduGaugeTest, SelectorsAndSwitchImagesFollowTheUnitEvenWhenDark) {
     u.legSwitchManual = 0;
     EXPECT_EQ(show(icon(kAutoMan)), -1);
     // The keyboard lamp is on the CDUs of the unit holding the keyboard.
-    keyboardUnit = 1;
+    keyboardState.keyboardUnit = 1;
     EXPECT_EQ(show(icon(kKeyboardLamp, kGaugeCdu12)), 0);
     EXPECT_EQ(show(icon(kKeyboardLamp, kGaugeCdu2)), -1);
-    keyboardUnit = 0;
+    keyboardState.keyboardUnit = 0;
     EXPECT_EQ(show(icon(kKeyboardLamp)), -1);
 }
 
@@ -312,8 +312,8 @@ TEST_F(CduGaugeTest, LightsDotsAndLettersFollowTheStepAndClicksAtTheNextDraw) {
     EXPECT_EQ(draw(icon(kHold)), 3);
 
     // The scheduler tick of unit 1's phase (its step returns at once: no MSU).
-    unitsRunning = 1;
-    stepPhase = 0;
+    frameState.unitsRunning = 1;
+    frameState.stepPhase = 0;
     EXPECT_EQ(schedulerTick(), 1);
     EXPECT_EQ(drawn(mark(kLeft, 4)), "");
     EXPECT_EQ(drawn(mark(kLeft, 5)), "S");
@@ -332,7 +332,7 @@ TEST_F(CduGaugeTest, LightsDotsAndLettersFollowTheStepAndClicksAtTheNextDraw) {
     mouse(kGaugeCdu1, DimDecrMcb, MOUSE_LEFTSINGLE);
     ASSERT_EQ(u.dimmerLevel, 3);
     drawn(mark(kRight, 0));
-    EXPECT_EQ(mark(kRight, 0).text_colour, displayColours[3]);
+    EXPECT_EQ(mark(kRight, 0).text_colour, cduGaugesState.displayColours[3]);
     localNow.second = 21;
     mouse(kGaugeCdu1, AutoManTestMcb, MOUSE_LEFTRELEASE);
     ASSERT_EQ(u.lampTest, 0);
@@ -370,7 +370,7 @@ TEST_F(CduGaugeTest, DigitRightClicksLatchOnlyThreeSevenAndNine) {
     }
     // A right click on HOLD is HOLD for every unit, at the next step.
     mouse(kGaugeCdu1, HoldMcb, MOUSE_RIGHTSINGLE);
-    EXPECT_EQ(broadcastKeyRequest, 1);
+    EXPECT_EQ(unitStepState.broadcastKeyRequest, 1);
     EXPECT_EQ(u.holdOn, 0);
 }
 
@@ -380,13 +380,13 @@ TEST_F(CduGaugeTest, ConnectIndexCountsTheUnitsOpenCdusAndPostInstallRedraws) {
     const int32_t expected[] = {0, 1, 2, 2};
     for (int i = 0; i < 4; ++i) {
         CduGcb(&cduGauge(gauges[i]), PANEL_SERVICE_CONNECT_TO_WINDOW, 0);
-        EXPECT_EQ(cduConnectIndex, expected[i]);
+        EXPECT_EQ(cduGaugesState.cduConnectIndex, expected[i]);
     }
     EXPECT_EQ(u.cduConnectCount, 4);
     CduGcb(&cduGauge(kGaugeCdu12), PANEL_SERVICE_DISCONNECT, 0);
     EXPECT_EQ(u.cduConnectCount, 0);
     CduGcb(&cduGauge(kGaugeCdu11), PANEL_SERVICE_CONNECT_TO_WINDOW, 0);
-    EXPECT_EQ(cduConnectIndex, 0);
+    EXPECT_EQ(cduGaugesState.cduConnectIndex, 0);
 
     // Post-install moves the chosen counter of each display on.
     const int32_t before[3] = {u.leftDisplay.changeCount[0], u.rightDisplay.changeCount[0], u.fromTo.changeCount[0]};
@@ -427,11 +427,11 @@ __attribute__((noinline, no_sanitize("address", "undefined"))) void faultingLoca
 
 TEST_F(CduGaugeTest, FaultInACduCallbackIsContained) {
     UnitRecord& u = unit(1);
-    unitsRunning = 1;
+    frameState.unitsRunning = 1;
     HostServices.local_time = faultingLocalTime;
     EXPECT_EQ(mouse(kGaugeCdu1, AutoManTestMcb, MOUSE_LEFTSINGLE), 0);
     EXPECT_EQ(u.lampTest, 0);  // the press was abandoned at the fault
-    EXPECT_EQ(unitsRunning, 0);
+    EXPECT_EQ(frameState.unitsRunning, 0);
     for (UnitRecord& each : units) EXPECT_EQ(findCodeClass(each, 9, 0), kCodeSevere);
     EXPECT_EQ(show(icon(kWarning)), 4);
 }

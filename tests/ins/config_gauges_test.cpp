@@ -231,17 +231,17 @@ TEST_F(ConfigGaugeTest, TheSwitchTurnsOnOnlyUnderALiftedGuard) {
 
     // Under the closed guard the switch cannot be turned on.
     EXPECT_EQ(click(kGaugeBatParallel, kSwitch[0], kSwitch[1]), 0);
-    EXPECT_EQ(batteryParallel, 0);
+    EXPECT_EQ(frameState.batteryParallel, 0);
     EXPECT_EQ(show(sw), 0.0);
 
     click(kGaugeBatParallel, kGuard[0], kGuard[1]);
-    EXPECT_EQ(batteryParallelGuard, 1);
+    EXPECT_EQ(configGaugesState.batteryParallelGuard, 1);
     EXPECT_EQ(show(sw), 1.0);
     click(kGaugeBatParallel, kSwitch[0], kSwitch[1]);
-    EXPECT_EQ(batteryParallel, 1);
+    EXPECT_EQ(frameState.batteryParallel, 1);
     EXPECT_EQ(show(sw), 2.0);
     click(kGaugeBatParallel, kSwitch[0], kSwitch[1]);
-    EXPECT_EQ(batteryParallel, 0);
+    EXPECT_EQ(frameState.batteryParallel, 0);
     EXPECT_EQ(show(sw), 1.0);
 }
 
@@ -249,26 +249,26 @@ TEST_F(ConfigGaugeTest, ClosingTheGuardTurnsBatteryParallelOff) {
     IconElement* sw = iconsOf(kGaugeBatParallel).at(0);
     click(kGaugeBatParallel, kGuard[0], kGuard[1]);
     click(kGaugeBatParallel, kSwitch[0], kSwitch[1]);
-    ASSERT_EQ(batteryParallel, 1);
+    ASSERT_EQ(frameState.batteryParallel, 1);
     click(kGaugeBatParallel, kGuard[0], kGuard[1]);
-    EXPECT_EQ(batteryParallelGuard, 0);
-    EXPECT_EQ(batteryParallel, 0);
+    EXPECT_EQ(configGaugesState.batteryParallelGuard, 0);
+    EXPECT_EQ(frameState.batteryParallel, 0);
     EXPECT_EQ(show(sw), 0.0);
     // Lifting it again leaves the switch off.
     click(kGaugeBatParallel, kGuard[0], kGuard[1]);
-    EXPECT_EQ(batteryParallel, 0);
+    EXPECT_EQ(frameState.batteryParallel, 0);
     EXPECT_EQ(show(sw), 1.0);
 }
 
 TEST_F(ConfigGaugeTest, AFlagSetFromOutsideIsTurnedOffEvenUnderTheGuard) {
     // Another program may set the flag while the guard stays closed; the
     // switch still turns it off, and the closed guard still shows.
-    batteryParallel = 1;
+    frameState.batteryParallel = 1;
     IconElement* sw = iconsOf(kGaugeBatParallel).at(0);
     EXPECT_EQ(show(sw), 0.0);
     click(kGaugeBatParallel, kSwitch[0], kSwitch[1]);
-    EXPECT_EQ(batteryParallel, 0);
-    EXPECT_EQ(batteryParallelGuard, 0);
+    EXPECT_EQ(frameState.batteryParallel, 0);
+    EXPECT_EQ(configGaugesState.batteryParallelGuard, 0);
 }
 
 // The flag as another program reads it: the byte of unit 3's area.
@@ -295,7 +295,7 @@ TEST_F(ConfigGaugeTest, EveryChangeOfTheFlagIsPublished) {
     for (int32_t unit = 1; unit <= 2; ++unit)
         EXPECT_EQ(static_cast<const uint8_t*>(watcher.view)[kUnitAreaSize * (unit - 1) + kAreaBatteryParallelOn], 0);
     platform::closeSharedMemory(&watcher);
-    resetSharedBlock();
+    sharedBlockState.reset();
     platform::unlinkSharedMemory(fake::sharedBlockName());
 }
 
@@ -328,10 +328,10 @@ protected:
         resetModuleState();
         toggleCount = 0;
         services.entry[panelSlotIndex(SLOT_TOGGLE_WINDOW)] = reinterpret_cast<void*>(&recordToggle);
-        moduleImports = &imports;
+        frameState.moduleImports = &imports;
     }
     void TearDown() override {
-        moduleImports = nullptr;
+        frameState.moduleImports = nullptr;
         for (GaugeHeader& g : gaugeHeaders) g.parameters = nullptr;
     }
 

@@ -19,9 +19,9 @@ protected:
     void SetUp() override {
         resetModuleState();
         seedRandomSources(7);
-        driftRates[0] = 0.9;
-        driftRates[1] = 0.5;
-        driftRates[2] = 0.1;
+        errorModelState.driftRates[0] = 0.9;
+        errorModelState.driftRates[1] = 0.5;
+        errorModelState.driftRates[2] = 0.1;
     }
     // The records are module-wide: leave them as they are at load for the
     // tests that run after these in the same process.
@@ -325,9 +325,9 @@ TEST_F(ErrorModel, DriftStartsWithARateAndDirectionThenGrowsWithTime) {
     EXPECT_EQ(second.driftDistance, 5.0);
     int32_t takenIndex = -1;
     for (int32_t k = 0; k < 3; ++k)
-        if (driftRateTaken[k]) takenIndex = k;
+        if (errorModelState.driftRateTaken[k]) takenIndex = k;
     ASSERT_GE(takenIndex, 0);
-    const double rate = driftRates[takenIndex] + 0.03 + 0.0002;
+    const double rate = errorModelState.driftRates[takenIndex] + 0.03 + 0.0002;
     EXPECT_NEAR(second.driftRate, rate, 1e-12);
 
     struct Gap {
@@ -351,7 +351,7 @@ TEST_F(ErrorModel, DriftStartedAtTimeZeroStartsAgainWithAnotherRate) {
     unit.simSeconds = 1;
     updateDrift(unit);
     EXPECT_EQ(unit.driftTime, 1);
-    EXPECT_EQ(driftRateTaken[0] + driftRateTaken[1] + driftRateTaken[2], 2);
+    EXPECT_EQ(errorModelState.driftRateTaken[0] + errorModelState.driftRateTaken[1] + errorModelState.driftRateTaken[2], 2);
 }
 
 TEST_F(ErrorModel, EveryDriftRateIsTakenOnceThenTheMediumOneIsReused) {
@@ -380,27 +380,27 @@ TEST_F(ErrorModel, DriftDirectionsSpreadTheUnitsRoundTheCompass) {
     };
     for (const Case& c : cases) {
         setDriftDirections(c.a, c.b);
-        EXPECT_EQ(driftDirections[1], c.unit1) << c.a << ", " << c.b;
-        EXPECT_EQ(driftDirections[2], c.unit2) << c.a << ", " << c.b;
-        EXPECT_EQ(driftDirections[3], c.unit3) << c.a << ", " << c.b;
+        EXPECT_EQ(errorModelState.driftDirections.of(1), c.unit1) << c.a << ", " << c.b;
+        EXPECT_EQ(errorModelState.driftDirections.of(2), c.unit2) << c.a << ", " << c.b;
+        EXPECT_EQ(errorModelState.driftDirections.of(3), c.unit3) << c.a << ", " << c.b;
     }
 }
 
 TEST_F(ErrorModel, DrawnPatternHasAFastAMediumAndASlowDrift) {
     for (uint32_t seed = 1; seed <= 50; ++seed) {
         seedRandomSources(seed);
-        driftRateTaken[1] = 1;
+        errorModelState.driftRateTaken[1] = 1;
         drawDriftPattern();
-        EXPECT_GE(driftRates[0], driftRates[1]);
-        EXPECT_GE(driftRates[1], driftRates[2]);
-        EXPECT_GE(driftRates[2], 0.0);
-        EXPECT_LE(driftRates[0], 1.5);
-        EXPECT_EQ(driftRateTaken[0] + driftRateTaken[1] + driftRateTaken[2], 0);
-        EXPECT_GE(driftDirections[1], 1);
-        EXPECT_LE(driftDirections[1], 359);
+        EXPECT_GE(errorModelState.driftRates[0], errorModelState.driftRates[1]);
+        EXPECT_GE(errorModelState.driftRates[1], errorModelState.driftRates[2]);
+        EXPECT_GE(errorModelState.driftRates[2], 0.0);
+        EXPECT_LE(errorModelState.driftRates[0], 1.5);
+        EXPECT_EQ(errorModelState.driftRateTaken[0] + errorModelState.driftRateTaken[1] + errorModelState.driftRateTaken[2], 0);
+        EXPECT_GE(errorModelState.driftDirections.of(1), 1);
+        EXPECT_LE(errorModelState.driftDirections.of(1), 359);
         for (int32_t n = 2; n <= 3; ++n) {
-            EXPECT_GE(driftDirections[n], 0);
-            EXPECT_LE(driftDirections[n], 360);
+            EXPECT_GE(errorModelState.driftDirections.of(n), 0);
+            EXPECT_LE(errorModelState.driftDirections.of(n), 360);
         }
     }
 }

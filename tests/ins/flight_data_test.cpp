@@ -41,11 +41,11 @@ protected:
         for (double& v : hostValues) v = 0.0;
         for (bool& a : asked) a = false;
         services.entry[panelSlotIndex(SLOT_LOOKUP_VARIABLE)] = reinterpret_cast<void*>(&answerLookup);
-        moduleImports = &imports;
+        frameState.moduleImports = &imports;
         unit = UnitRecord{};
         unit.unitNumber = 1;
     }
-    void TearDown() override { moduleImports = nullptr; }
+    void TearDown() override { frameState.moduleImports = nullptr; }
 
     static void host(int32_t token, double value) { hostValues[token] = value; }
 
@@ -221,7 +221,7 @@ TEST_F(FlightData, AccelerationIsPrimedThenTakenOverWholeSeconds) {
         computeAcceleration(unit);
         EXPECT_NEAR(unit.longitudinalAccel, s.accel, 0.05) << "at " << s.t;
     }
-    EXPECT_EQ(accelLastTime[2], -1) << "each unit keeps its own history";
+    EXPECT_EQ(flightDataState.accelLastTime.of(2), -1) << "each unit keeps its own history";
 }
 
 TEST_F(FlightData, WindTriangle) {

@@ -129,10 +129,10 @@ protected:
         setSlot(SLOT_TOGGLE_WINDOW, &recordToggle);
         setSlot(SLOT_SEND_KEY_EVENT, &recordKeyEvent);
         setSlot(SLOT_LOOKUP_VARIABLE, &answerLookup);
-        moduleImports = &imports;
+        frameState.moduleImports = &imports;
         lastCall = {};
     }
-    void TearDown() override { moduleImports = nullptr; }
+    void TearDown() override { frameState.moduleImports = nullptr; }
 
     template <typename Fn>
     void setSlot(int32_t slot, Fn fn) {
@@ -199,7 +199,7 @@ TEST_F(HostPanelTest, WithoutAHostNothingIsCalled) {
     EXPECT_EQ(lookupVariable(604), 0.0);
     EXPECT_EQ(lastCall.slot, 0);
 
-    moduleImports = nullptr;
+    frameState.moduleImports = nullptr;
     sendKeyEvent(66042, 1);
     EXPECT_EQ(lastCall.slot, 0);
 }

@@ -78,7 +78,7 @@ void faultInHostService() {
     static PanelServices services = {};
     static ImportTableRecord imports = {{PANEL_SERVICES_ID, 0, &services}, {0, 0, nullptr}};
     services.entry[panelSlotIndex(SLOT_SEND_KEY_EVENT)] = reinterpret_cast<void*>(&faultingKeyEvent);
-    moduleImports = &imports;
+    frameState.moduleImports = &imports;
     sendKeyEvent(1, 0);
 }
 
@@ -113,7 +113,7 @@ class GuardTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetModuleState();
-        unitsRunning = 1;
+        frameState.unitsRunning = 1;
         report = {};
     }
 };
@@ -141,7 +141,7 @@ TEST_F(GuardTest, ACaughtFaultFreezesAllUnitsWithCode900) {
         SetUp();
         units[1].rightDisplay.changeCount[1] = 7;
         guardGaugeCallback("CduGcb", [&c] { c.fault(); });
-        EXPECT_EQ(unitsRunning, 0) << c.what;
+        EXPECT_EQ(frameState.unitsRunning, 0) << c.what;
         for (const UnitRecord& unit : units) {
             SCOPED_TRACE(testing::Message() << c.what << ", unit " << unit.unitNumber);
             EXPECT_EQ(findCodeClass(unit, 9, 0), kCodeSevere);
@@ -180,7 +180,7 @@ TEST_F(GuardTest, TheConsoleInterruptIsResumedFrom) {
     });
     EXPECT_EQ(reachedAfterInterrupt, 1);
     EXPECT_EQ(frame, 0.0);
-    EXPECT_EQ(unitsRunning, 1);
+    EXPECT_EQ(frameState.unitsRunning, 1);
     for (const UnitRecord& unit : units) EXPECT_EQ(findCodeClass(unit, 9, 0), 0);
 }
 

@@ -34,7 +34,7 @@ protected:
     }
     void TearDown() override {
         platform::closeSharedMemory(&watcher_);
-        resetSharedBlock();
+        sharedBlockState.reset();
         platform::unlinkSharedMemory(fake::sharedBlockName());
         UnitFixture::TearDown();
     }

@@ -164,21 +164,21 @@ protected:
     // The device set up and given to unit n.
     static void openAndGive(int32_t n) {
         openKeyboard();
-        ASSERT_EQ(keyboardReady, 1);
+        ASSERT_EQ(keyboardState.keyboardReady, 1);
         toggleKeyboardMode(n);
-        ASSERT_EQ(keyboardAcquiredUnit, n);
+        ASSERT_EQ(keyboardState.keyboardAcquiredUnit, n);
     }
 };
 
 TEST_F(Keyboard, SetUpAsksForSixteenEventsAndLeavesNoCode) {
     openKeyboard();
-    EXPECT_EQ(keyboardReady, 1);
+    EXPECT_EQ(keyboardState.keyboardReady, 1);
     EXPECT_EQ(device::bufferSize, kKeyboardBufferEvents);
     EXPECT_EQ(kKeyboardBufferEvents, 16u);
     for (int32_t n = 1; n <= 3; ++n) EXPECT_EQ(findCodeClass(unit(n), 8, 90), 0) << "unit " << n;
     closeKeyboard();
     EXPECT_TRUE(device::released);
-    EXPECT_EQ(keyboardReady, 0);
+    EXPECT_EQ(keyboardState.keyboardReady, 0);
 }
 
 TEST_F(Keyboard, FailedSetUpStores890InEveryUnitAndTheModeOnlyLightsTheLamp) {
@@ -201,21 +201,21 @@ TEST_F(Keyboard, FailedSetUpStores890InEveryUnitAndTheModeOnlyLightsTheLamp) {
         UnitRecord& u = ready(1, kModeStandby, kDataSelectorPosition);
 
         openKeyboard();
-        EXPECT_EQ(keyboardReady, 0);
+        EXPECT_EQ(keyboardState.keyboardReady, 0);
         for (int32_t n = 1; n <= 3; ++n) EXPECT_EQ(findCodeClass(unit(n), 8, 90), kCodeEnded) << "unit " << n;
 
         // The lamp still lights, but no key is ever read.
         device::plugIn();
         toggleKeyboardMode(1);
-        EXPECT_EQ(keyboardUnit, 1);
-        EXPECT_EQ(keyboardAcquiredUnit, 0);
+        EXPECT_EQ(keyboardState.keyboardUnit, 1);
+        EXPECT_EQ(keyboardState.keyboardAcquiredUnit, 0);
         EXPECT_EQ(findCodeClass(u, 8, 91), 0);
         tap(kUp);
         pollKeyboard();
         EXPECT_EQ(device::reads, 0);
         EXPECT_EQ(u.dimmerLevel, 2);
         toggleKeyboardMode(1);
-        EXPECT_EQ(keyboardUnit, 0);
+        EXPECT_EQ(keyboardState.keyboardUnit, 0);
     }
 }
 
@@ -224,8 +224,8 @@ TEST_F(Keyboard, FailedAcquisitionStores891InThatUnitAndKeysGoNowhere) {
     UnitRecord& u2 = ready(2, kModeStandby, kDataSelectorPosition);
     device::acquireAnswer = 1;  // a notice is not success
     toggleKeyboardMode(2);
-    EXPECT_EQ(keyboardUnit, 2);
-    EXPECT_EQ(keyboardAcquiredUnit, 0);
+    EXPECT_EQ(keyboardState.keyboardUnit, 2);
+    EXPECT_EQ(keyboardState.keyboardAcquiredUnit, 0);
     EXPECT_EQ(findCodeClass(u2, 8, 91), kCodeEnded);
     EXPECT_EQ(findCodeClass(unit(1), 8, 91), 0);
     EXPECT_EQ(findCodeClass(unit(3), 8, 91), 0);
@@ -244,16 +244,16 @@ TEST_F(Keyboard, ToggleMovesTheModeAndTheKeysBetweenUnits) {
     EXPECT_EQ(u1.dimmerLevel, 3);
 
     toggleKeyboardMode(2);  // another unit's CDU: the mode moves there
-    EXPECT_EQ(keyboardUnit, 2);
-    EXPECT_EQ(keyboardAcquiredUnit, 2);
+    EXPECT_EQ(keyboardState.keyboardUnit, 2);
+    EXPECT_EQ(keyboardState.keyboardAcquiredUnit, 2);
     tap(kUp);
     pollKeyboard();
     EXPECT_EQ(u1.dimmerLevel, 3);
     EXPECT_EQ(u2.dimmerLevel, 3);
 
     toggleKeyboardMode(2);  // the same CDU again: the mode ends
-    EXPECT_EQ(keyboardUnit, 0);
-    EXPECT_EQ(keyboardAcquiredUnit, 0);
+    EXPECT_EQ(keyboardState.keyboardUnit, 0);
+    EXPECT_EQ(keyboardState.keyboardAcquiredUnit, 0);
     EXPECT_FALSE(device::acquired);
 }
 
@@ -368,7 +368,7 @@ TEST_F(Keyboard, KeysOfNoMeaningChangeNothing) {
     EXPECT_EQ(u.remoteOn, before.remoteOn);
     EXPECT_EQ(u.waypointSelector, before.waypointSelector);
     EXPECT_EQ(u.legSwitchManual, before.legSwitchManual);
-    EXPECT_EQ(keyboardUnit, 1);
+    EXPECT_EQ(keyboardState.keyboardUnit, 1);
 }
 
 TEST_F(Keyboard, NumericPadEightIsNorthAndPageUpOrEnterInserts) {
@@ -417,8 +417,8 @@ TEST_F(Keyboard, SlashLeavesTheModeButTheBatchStillReachesTheUnit) {
     tap(kDivide);
     tap(kUp);
     pollKeyboard();
-    EXPECT_EQ(keyboardUnit, 0);
-    EXPECT_EQ(keyboardAcquiredUnit, 0);
+    EXPECT_EQ(keyboardState.keyboardUnit, 0);
+    EXPECT_EQ(keyboardState.keyboardAcquiredUnit, 0);
     EXPECT_FALSE(device::acquired);
     EXPECT_EQ(u.dimmerLevel, 3);
 }
@@ -432,15 +432,15 @@ TEST_F(Keyboard, PowerOffOfTheHoldingUnitEndsTheMode) {
     u2.knobPosition = kModeOff;
     stepMode(u2, -1);
     ASSERT_EQ(u2.mode, kModeOff);
-    EXPECT_EQ(keyboardUnit, 1);
-    EXPECT_EQ(keyboardAcquiredUnit, 1);
+    EXPECT_EQ(keyboardState.keyboardUnit, 1);
+    EXPECT_EQ(keyboardState.keyboardAcquiredUnit, 1);
 
     UnitRecord& u1 = unit(1);
     u1.knobPosition = kModeOff;
     stepMode(u1, -1);
     ASSERT_EQ(u1.mode, kModeOff);
-    EXPECT_EQ(keyboardUnit, 0);
-    EXPECT_EQ(keyboardAcquiredUnit, 0);
+    EXPECT_EQ(keyboardState.keyboardUnit, 0);
+    EXPECT_EQ(keyboardState.keyboardAcquiredUnit, 0);
     EXPECT_FALSE(device::acquired);
 }
 

@@ -559,9 +559,9 @@ TEST_F(Keypad, BroadcastHoldReachesEveryComputingUnit) {
     u3.computing = 1;
     u3.mode = kModeAlign;
 
-    broadcastKeyRequest = 1;
+    unitStepState.broadcastKeyRequest = 1;
     runSecond();
-    EXPECT_EQ(broadcastKeyRequest, 0);
+    EXPECT_EQ(unitStepState.broadcastKeyRequest, 0);
     EXPECT_EQ(u1.holdOn, 1);
     EXPECT_EQ(u3.holdOn, 1);
     EXPECT_EQ(u3.holdFreezeRequest, 1);  // served once it steps in NAV

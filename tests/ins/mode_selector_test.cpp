@@ -75,7 +75,7 @@ TEST_F(ModeSelector, AlignFollowsThePulledKnobOnceTheWarmUpIsOver) {
         turnKnob(u, 1);
         EXPECT_EQ(u.mode, kModeStandby);
         EXPECT_EQ(u.powered, 1);
-        EXPECT_EQ(unitsRunning, 1);
+        EXPECT_EQ(frameState.unitsRunning, 1);
 
         turnKnob(u, 1);
         EXPECT_EQ(u.knobPosition, kModeStandby) << "not pulled";
@@ -125,7 +125,7 @@ TEST_F(ModeSelector, SwitchingOffIsImmediateAndCancelsAWaitingTurnDown) {
     EXPECT_EQ(u.powered, 0);
     EXPECT_EQ(u.knobDownDeadline, 0);
     // With every knob at OFF the units stop.
-    EXPECT_EQ(unitsRunning, 0);
+    EXPECT_EQ(frameState.unitsRunning, 0);
 }
 
 TEST_F(ModeSelector, UnitsRunWhileAnyKnobIsOn) {
@@ -133,18 +133,18 @@ TEST_F(ModeSelector, UnitsRunWhileAnyKnobIsOn) {
         connect(unit(n));
         turnKnob(unit(n), 1);
     }
-    EXPECT_EQ(unitsRunning, 1);
+    EXPECT_EQ(frameState.unitsRunning, 1);
     turnKnob(unit(1), -1);
     EXPECT_EQ(unit(1).mode, kModeOff);
-    EXPECT_EQ(unitsRunning, 1);
+    EXPECT_EQ(frameState.unitsRunning, 1);
     turnKnob(unit(2), -1);
-    EXPECT_EQ(unitsRunning, 0);
+    EXPECT_EQ(frameState.unitsRunning, 0);
 
     // The next switch-on starts them again, with a fresh drift pattern.
-    for (int32_t& direction : driftDirections) direction = 0;
+    errorModelState.driftDirections = {};
     turnKnob(unit(2), 1);
-    EXPECT_EQ(unitsRunning, 1);
-    EXPECT_NE(driftDirections[1], 0);
+    EXPECT_EQ(frameState.unitsRunning, 1);
+    EXPECT_NE(errorModelState.driftDirections.of(1), 0);
 }
 
 TEST_F(ModeSelector, TurnsUpWhileATurnDownWaitsCannotSkipTheWarmUp) {

@@ -88,7 +88,7 @@ TEST_F(MsuGaugeTest, BatteryLightNeedsPowerASupplyAndAReason) {
         unit.batteryVoltage = c.volts;
         unit.batteryLowLamp = c.batteryLow;
         unit.lampTest = c.lampTest;
-        batteryParallel = c.paralleled;
+        frameState.batteryParallel = c.paralleled;
         EXPECT_EQ(show(batteryIcon(c.unit)), c.frame) << c.what;
     }
 }
@@ -170,10 +170,10 @@ TEST_F(MsuGaugeTest, ConnectingRerunsTheModeEntryAndIsCountedForGood) {
     std::strcpy(off.leftDisplay.text, "12345");
     off.navReadyLamp = 1;
 
-    const int32_t before = msuConnectCount;
+    const int32_t before = msuGaugeState.msuConnectCount;
     MsuGcb(&msuGauge(1), PANEL_SERVICE_CONNECT_TO_WINDOW, 0);
     MsuGcb(&msuGauge(2), PANEL_SERVICE_CONNECT_TO_WINDOW, 0);
-    EXPECT_EQ(msuConnectCount, before + 2);
+    EXPECT_EQ(msuGaugeState.msuConnectCount, before + 2);
     EXPECT_EQ(nav.msuConnected, 1);
     EXPECT_EQ(nav.mode, kModeNav);
     EXPECT_EQ(nav.autopilotCoupled, 0);
@@ -188,10 +188,10 @@ TEST_F(MsuGaugeTest, ConnectingRerunsTheModeEntryAndIsCountedForGood) {
     MsuGcb(&msuGauge(1), PANEL_SERVICE_DISCONNECT, 0);
     EXPECT_EQ(nav.msuConnected, 0);
     EXPECT_EQ(nav.mode, kModeNav);
-    EXPECT_EQ(msuConnectCount, before + 2);
+    EXPECT_EQ(msuGaugeState.msuConnectCount, before + 2);
     MsuGcb(&msuGauge(1), PANEL_SERVICE_CONNECT_TO_WINDOW, 0);
     EXPECT_EQ(nav.msuConnected, 1);
-    EXPECT_EQ(msuConnectCount, before + 3);
+    EXPECT_EQ(msuGaugeState.msuConnectCount, before + 3);
 }
 
 // A host whose variable lookup faults: switching a unit on reads the flight
@@ -205,11 +205,11 @@ TEST_F(MsuGaugeTest, AFaultInsideAKnobClickIsContained) {
     static PanelServices services = {};
     static ImportTableRecord imports = {{PANEL_SERVICES_ID, 0, &services}, {0, 0, nullptr}};
     services.entry[panelSlotIndex(SLOT_LOOKUP_VARIABLE)] = reinterpret_cast<void*>(&faultingLookup);
-    moduleImports = &imports;
-    unitsRunning = 1;
+    frameState.moduleImports = &imports;
+    frameState.unitsRunning = 1;
 
     EXPECT_EQ(click(2, kKnobRight[0], kKnobRight[1]), 0);
-    EXPECT_EQ(unitsRunning, 0);
+    EXPECT_EQ(frameState.unitsRunning, 0);
     for (const UnitRecord& unit : units) EXPECT_EQ(findCodeClass(unit, 9, 0), kCodeSevere) << unit.unitNumber;
     // The gauges keep drawing from the frozen records.
     EXPECT_EQ(show(knobIcon(2)), 1);

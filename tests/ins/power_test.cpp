@@ -43,7 +43,7 @@ TEST_F(Power, ChargeAndDischargeFollowTheElapsedSeconds) {
         UnitRecord& u = unit(2);
         u = UnitRecord{};
         u.unitNumber = 2;
-        skipDischarge[1] = 0;
+        powerState.skipDischarge.of(2) = 0;
         u.acPowerAvailable = c.aircraftPower;
         u.powered = 1;
         u.mode = c.mode;
@@ -97,7 +97,7 @@ TEST_F(Power, BatteryCarriesANavUnitForAboutTwentyMinutesThenPowerBringsItBack) 
     EXPECT_EQ(u.knobPosition, kModeNav);
     EXPECT_EQ(u.supplyState, 0);
     EXPECT_EQ(u.powered, 0);
-    EXPECT_EQ(unitsRunning, 1);
+    EXPECT_EQ(frameState.unitsRunning, 1);
 
     // Switched off, the unit no longer drains its battery.
     const double volts = u.batteryVoltage;
@@ -136,7 +136,7 @@ TEST_F(Power, BatteryParallelHoldsUnit3AndUnit1DrainsBothAtHalfRate) {
         turnKnob(u, 1);
     }
     runSeconds(2);
-    batteryParallel = 1;
+    frameState.batteryParallel = 1;
     runSeconds(2);
     EXPECT_EQ(unit(3).mode, kModeOff);
     EXPECT_EQ(unit(3).knobPosition, kModeStandby);
@@ -157,7 +157,7 @@ TEST_F(Power, BatteryParallelHoldsUnit3AndUnit1DrainsBothAtHalfRate) {
 
     // Unparalleled with power back, unit 3 comes back by itself.
     restoreAircraftPower();
-    batteryParallel = 0;
+    frameState.batteryParallel = 0;
     runSeconds(2);
     EXPECT_EQ(unit(3).mode, kModeStandby);
 }
@@ -184,7 +184,7 @@ TEST_F(Power, FirstDischargeAfterLoadIsSkipped) {
     u.simSeconds = 100;
     updateSupply(u);
     EXPECT_EQ(u.batteryVoltage, 28.0);
-    EXPECT_EQ(skipDischarge[0], 0);
+    EXPECT_EQ(powerState.skipDischarge.of(1), 0);
     u.simSeconds = 101;
     updateSupply(u);
     EXPECT_LT(u.batteryVoltage, 28.0);
@@ -198,7 +198,7 @@ TEST_F(Power, ShutdownClosesThePoweredAndNavPeriods) {
     runSeconds(100);
     u.operatingSeconds = 5000;
     gaugeHeaders[kGaugeConfig].gauge_callback(&gaugeHeaders[kGaugeConfig], PANEL_SERVICE_DISCONNECT, 0);
-    EXPECT_EQ(unitsRunning, 0);
+    EXPECT_EQ(frameState.unitsRunning, 0);
     EXPECT_EQ(u.operatingSeconds, 5000 + u.simSeconds - switchedOn);
     EXPECT_EQ(u.powerOnStart, 0);
     EXPECT_EQ(u.lastNavDuration, u.simSeconds - navEntered);

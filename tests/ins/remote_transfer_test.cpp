@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ins/cdu/keypad.h"
+#include "ins/frame/module_state.h"
 #include "ins/nav/leg_guidance.h"
 
 namespace ins {
@@ -14,20 +15,16 @@ namespace {
 class Remote : public ::testing::Test {
 protected:
     void SetUp() override {
+        resetModuleState();
         for (UnitRecord& u : units) {
-            u = UnitRecord{};
             u.powered = 1;
             u.mode = kModeNav;
             u.knobPosition = kModeNav;
             u.dataSelector = kDataSelectorWaypoint;
             u.waypointSelector = 4;
         }
-        initUnitNumbers();
     }
-    void TearDown() override {
-        for (UnitRecord& u : units) u = UnitRecord{};
-        initUnitNumbers();
-    }
+    void TearDown() override { resetModuleState(); }
     static void remoteOn(std::initializer_list<int32_t> numbers) {
         for (int32_t n : numbers) pressKey(*unitByNumber(n), kKeyRemote, 0);
     }

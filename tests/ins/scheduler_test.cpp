@@ -62,23 +62,23 @@ TEST_F(SchedulerTest, PresentUnitsComeRoundInTurn) {
         units[0].msuConnected = c.msu1;
         units[1].msuConnected = c.msu2;
         units[2].msuConnected = c.msu3;
-        unitsRunning = 1;
+        frameState.unitsRunning = 1;
         EXPECT_EQ(rhythm(12), c.rhythm) << c.what;
     }
 }
 
 TEST_F(SchedulerTest, StoppedUnitsAreNotSteppedAndKeepTheirPhase) {
     for (UnitRecord& unit : units) unit.msuConnected = 1;
-    unitsRunning = 1;
+    frameState.unitsRunning = 1;
     EXPECT_EQ(rhythm(3), "1-2");
-    unitsRunning = 0;
+    frameState.unitsRunning = 0;
     EXPECT_EQ(rhythm(4), "----");
-    unitsRunning = 1;
+    frameState.unitsRunning = 1;
     EXPECT_EQ(rhythm(3), "-3-");
 }
 
 TEST_F(SchedulerTest, MsuConnectionsDecideTheRhythm) {
-    unitsRunning = 1;
+    frameState.unitsRunning = 1;
     callGauge(kGaugeMsu1, PANEL_SERVICE_CONNECT_TO_WINDOW);
     callGauge(kGaugeMsu2, PANEL_SERVICE_CONNECT_TO_WINDOW);
     callGauge(kGaugeMsu3, PANEL_SERVICE_CONNECT_TO_WINDOW);
@@ -95,7 +95,7 @@ TEST_F(SchedulerTest, MsuConnectionsDecideTheRhythm) {
     // Reopening the window counts as a further connection.
     callGauge(kGaugeMsu2, PANEL_SERVICE_CONNECT_TO_WINDOW);
     EXPECT_EQ(rhythm(6), "1-2-3-");
-    EXPECT_EQ(msuConnectCount, 4);
+    EXPECT_EQ(msuGaugeState.msuConnectCount, 4);
 }
 
 TEST_F(SchedulerTest, EachConfigPreUpdateIsOneTick) {
@@ -105,12 +105,12 @@ TEST_F(SchedulerTest, EachConfigPreUpdateIsOneTick) {
         SetUp();
         for (GaugeIndex msu : {kGaugeMsu1, kGaugeMsu2, kGaugeMsu3}) callGauge(msu, PANEL_SERVICE_CONNECT_TO_WINDOW);
         for (int i = 0; i < configs; ++i) callGauge(kGaugeConfig, PANEL_SERVICE_PRE_INSTALL);
-        EXPECT_EQ(moduleInitDone, 1);
-        unitsRunning = 1;
+        EXPECT_EQ(frameState.moduleInitDone, 1);
+        frameState.unitsRunning = 1;
         std::vector<int32_t> phases;
         for (int frame = 0; frame < 6; ++frame) {
             for (int i = 0; i < configs; ++i) callGauge(kGaugeConfig, PANEL_SERVICE_PRE_UPDATE);
-            phases.push_back(stepPhase);
+            phases.push_back(frameState.stepPhase);
         }
         const std::vector<int32_t> expected =
             configs == 1 ? std::vector<int32_t>{1, 2, 3, 4, 5, 0} : std::vector<int32_t>{2, 4, 0, 2, 4, 0};
@@ -120,11 +120,11 @@ TEST_F(SchedulerTest, EachConfigPreUpdateIsOneTick) {
 
 TEST_F(SchedulerTest, ConfigIgnoresOtherServices) {
     for (UnitRecord& unit : units) unit.msuConnected = 1;
-    unitsRunning = 1;
+    frameState.unitsRunning = 1;
     for (int32_t service : {0, 1, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 16}) callGauge(kGaugeConfig, service);
-    EXPECT_EQ(stepPhase, 0);
-    EXPECT_EQ(moduleInitDone, 0);
-    EXPECT_EQ(unitsRunning, 1);
+    EXPECT_EQ(frameState.stepPhase, 0);
+    EXPECT_EQ(frameState.moduleInitDone, 0);
+    EXPECT_EQ(frameState.unitsRunning, 1);
 }
 
 TEST_F(SchedulerTest, ConfigDisconnectStopsRunningUnitsAndClearsTheirCodes) {
@@ -135,13 +135,13 @@ TEST_F(SchedulerTest, ConfigDisconnectStopsRunningUnitsAndClearsTheirCodes) {
     for (const Case c : {Case{1, false}, Case{0, true}}) {
         SetUp();
         callGauge(kGaugeConfig, PANEL_SERVICE_PRE_INSTALL);
-        unitsRunning = c.running;
+        frameState.unitsRunning = c.running;
         for (UnitRecord& unit : units) {
             storeCode(unit, kCodeActive, 4, 45);
             storeCode(unit, kCodeEnded, 1, 38);
         }
         callGauge(kGaugeConfig, PANEL_SERVICE_DISCONNECT);
-        EXPECT_EQ(unitsRunning, 0);
+        EXPECT_EQ(frameState.unitsRunning, 0);
         for (const UnitRecord& unit : units) {
             SCOPED_TRACE(testing::Message() << "unit " << unit.unitNumber << ", running " << c.running);
             EXPECT_EQ(findCodeClass(unit, 4, 45) != 0, c.codesKept);
@@ -161,20 +161,20 @@ TEST_F(SchedulerTest, ConfigStartUpLoadsTheStateFileNamedByItsParameter) {
 
     gaugeHeaders[kGaugeConfig].parameters = "route7";
     callGauge(kGaugeConfig, PANEL_SERVICE_PRE_INSTALL);
-    EXPECT_STREQ(stateFileName, "./orva/route7.Isd");
+    EXPECT_STREQ(stateFileState.stateFileName, "./orva/route7.Isd");
     EXPECT_EQ(units[1].batteryVoltage, 12.5);
 
     // Start-up runs once: a later pre-install neither renames nor reloads.
     units[1].batteryVoltage = 20.0;
     gaugeHeaders[kGaugeConfig].parameters = nullptr;
     callGauge(kGaugeConfig, PANEL_SERVICE_PRE_INSTALL);
-    EXPECT_STREQ(stateFileName, "./orva/route7.Isd");
+    EXPECT_STREQ(stateFileState.stateFileName, "./orva/route7.Isd");
     EXPECT_EQ(units[1].batteryVoltage, 20.0);
 }
 
 TEST_F(SchedulerTest, ConfigDisconnectClosesTheUnitsPeriodsThenSavesEvenWithEveryUnitOff) {
     callGauge(kGaugeConfig, PANEL_SERVICE_PRE_INSTALL);
-    ASSERT_EQ(stateFileFailed, 0);
+    ASSERT_EQ(stateFileState.stateFileFailed, 0);
     // Unit 2 was powered from second 100 and navigated from second 400; all
     // three knobs are OFF and the units are not running.
     UnitRecord& unit2 = units[1];
@@ -190,7 +190,7 @@ TEST_F(SchedulerTest, ConfigDisconnectClosesTheUnitsPeriodsThenSavesEvenWithEver
     const RetainedState state = decodeStateRecord(saved.data());
     EXPECT_EQ(state.units[1].operatingSeconds, 650);
     EXPECT_EQ(state.units[1].lastNavDuration, 300);
-    EXPECT_EQ(stateFileFailed, 0);
+    EXPECT_EQ(stateFileState.stateFileFailed, 0);
 }
 
 }  // namespace

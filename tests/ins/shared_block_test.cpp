@@ -59,7 +59,7 @@ protected:
         platform::unlinkSharedMemory(fake::sharedBlockName());
     }
     void TearDown() override {
-        resetSharedBlock();
+        sharedBlockState.reset();
         platform::unlinkSharedMemory(fake::sharedBlockName());
         UnitFixture::TearDown();
     }
@@ -242,10 +242,10 @@ TEST_F(SharedBlockTest, RequestsWaitForAComputingUnitAndToggleOnce) {
     watcher.setByte(3, kAreaRequestBatteryParallelToggle, 1);
     runSeconds(3);
     EXPECT_EQ(watcher.byte(3, kAreaRequestBatteryParallelToggle), 1);
-    EXPECT_EQ(batteryParallel, 0);
+    EXPECT_EQ(frameState.batteryParallel, 0);
 
     alignToNav(u);
-    EXPECT_EQ(batteryParallel, 1);
+    EXPECT_EQ(frameState.batteryParallel, 1);
     EXPECT_EQ(watcher.byte(3, kAreaRequestBatteryParallelToggle), 0);
     EXPECT_EQ(watcher.byte(3, kAreaBatteryParallelOn), 0) << "the switch's byte is not rewritten";
 

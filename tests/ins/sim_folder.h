@@ -4,34 +4,29 @@
 // current folder comes back at the end and the folder is removed.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include "host/simulator_folder.h"
 
 namespace ins {
 
 class SimFolder {
 public:
     explicit SimFolder(bool withStateFolder = true) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "insXXXXXX").string();
-        root_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string{};
-        EXPECT_FALSE(root_.empty()) << "cannot make a temporary folder";
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(root_);
         if (withStateFolder) std::filesystem::create_directory("orva");
     }
+    // A test may have taken the state folder's rights away; they come back
+    // so that the folder can be removed.
     ~SimFolder() {
         std::error_code ignored;
-        std::filesystem::current_path(previous_, ignored);
-        std::filesystem::permissions(root_ / "orva", std::filesystem::perms::owner_all,
+        std::filesystem::permissions(folder_.path() / "orva", std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ignored);
-        std::filesystem::remove_all(root_, ignored);
     }
     SimFolder(const SimFolder&) = delete;
     SimFolder& operator=(const SimFolder&) = delete;
@@ -46,8 +41,7 @@ public:
     }
 
 private:
-    std::filesystem::path root_;
-    std::filesystem::path previous_;
+    host::SimulatorFolder folder_ = host::SimulatorFolder::temporary("ins");
 };
 
 }  // namespace ins

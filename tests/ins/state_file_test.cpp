@@ -107,12 +107,12 @@ protected:
         UnitFixture::TearDown();
     }
 
-    // A fresh module run: units as at load, no failure, the default name.
+    // A fresh module run: the module as at load, handed the host's services
+    // again, with the default name.
     static void reloadModule() {
-        for (UnitRecord& u : units) u = UnitRecord{};
-        initUnitNumbers();
-        stateFileFailed = 0;
-        standingCode = {0, 0};
+        ImportTableRecord* hostImports = frameState.moduleImports;
+        resetModuleState();
+        frameState.moduleImports = hostImports;
         setStateFileName(nullptr);
     }
 
@@ -148,7 +148,7 @@ TEST(StateFileName, PlainParametersNameTheirOwnFileAndAnyOtherKeepsTheDefault) {
     for (const Case& c : cases) {
         setStateFileName("stale");
         setStateFileName(c.parameter);
-        EXPECT_EQ(std::string(stateFileName), c.name) << (c.parameter ? c.parameter : "(none)");
+        EXPECT_EQ(std::string(stateFileState.stateFileName), c.name) << (c.parameter ? c.parameter : "(none)");
     }
 }
 
@@ -249,7 +249,7 @@ TEST_F(StateFileTest, ShortFileReportsCode82AndIsNeverOverwritten) {
     setStateFileName(nullptr);
     EXPECT_EQ(loadState(), 1);
     EXPECT_TRUE(allUnitsHold(8, 82));
-    EXPECT_EQ(stateFileFailed, 1);
+    EXPECT_EQ(stateFileState.stateFileFailed, 1);
     for (const UnitRecord& u : units) {
         EXPECT_EQ(u.batteryVoltage, 28.0);
         EXPECT_EQ(u.dimmerLevel, 0);  // nothing of the short record is taken
@@ -278,7 +278,7 @@ TEST_F(StateFileTest, MissingFolderReportsCode81AndCreatesNothing) {
     setStateFileName(nullptr);
     EXPECT_EQ(loadState(), 1);
     EXPECT_TRUE(allUnitsHold(8, 81));
-    EXPECT_EQ(stateFileFailed, 1);
+    EXPECT_EQ(stateFileState.stateFileFailed, 1);
     EXPECT_EQ(saveState(), 0);
     EXPECT_FALSE(std::filesystem::exists("orva"));
 }
@@ -310,7 +310,7 @@ TEST_F(StateFileTest, FailedSaveKeepsThePreviousFile) {
         EXPECT_EQ(saveState(), 1);
         fake::fileFault = FILE_FAULT_NONE;
         EXPECT_TRUE(allUnitsHold(8, c.code));
-        EXPECT_EQ(stateFileFailed, 1);
+        EXPECT_EQ(stateFileState.stateFileFailed, 1);
         EXPECT_EQ(SimFolder::read(kDefaultFile), previous);
         EXPECT_FALSE(std::filesystem::exists("./orva/default.isd.tmp"));
     }
@@ -321,7 +321,7 @@ TEST_F(StateFileTest, DefaultRecordThatCannotBeWrittenReportsCode80) {
     setStateFileName(nullptr);
     EXPECT_EQ(loadState(), 1);
     EXPECT_TRUE(allUnitsHold(8, 80));
-    EXPECT_EQ(stateFileFailed, 1);
+    EXPECT_EQ(stateFileState.stateFileFailed, 1);
     EXPECT_FALSE(std::filesystem::exists(kDefaultFile));
 }
 

@@ -123,9 +123,8 @@ TEST(TripleMixPosition, CoincidingPositionsGiveUnitOnesPosition) {
 class TripleMix : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (UnitRecord& u : units) u = UnitRecord{};
-        initUnitNumbers();
-        msuConnectCount = 3;
+        resetModuleState();
+        msuGaugeState.msuConnectCount = 3;
         const GeoPoint positions[3] = {{50.0, -30.0}, {50.1, -29.8}, {49.9, -29.9}};
         for (int i = 0; i < 3; ++i) {
             UnitRecord& u = units[i];
@@ -136,11 +135,7 @@ protected:
             selectScenario(u, kScenarioMayUpdate);
         }
     }
-    void TearDown() override {
-        for (UnitRecord& u : units) u = UnitRecord{};
-        initUnitNumbers();
-        msuConnectCount = 0;
-    }
+    void TearDown() override { resetModuleState(); }
     static void expectScenarios(int32_t s1, int32_t s2, int32_t s3) {
         EXPECT_EQ(units[0].scenario, s1);
         EXPECT_EQ(units[1].scenario, s2);
@@ -181,7 +176,7 @@ TEST_F(TripleMix, AnIneligibleUnitStopsTheMixAndTheCorrectionsStay) {
         {"unit 2 in ATTITUDE", [] { units[1].mode = kModeAttitude; }},
         {"unit 3 not powered", [] { units[2].powered = 0; }},
         {"a warning on unit 1", [] { units[0].warningLamp = 1; }},
-        {"a fourth MSU connection", [] { msuConnectCount = 4; }},
+        {"a fourth MSU connection", [] { msuGaugeState.msuConnectCount = 4; }},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -196,12 +191,12 @@ TEST_F(TripleMix, AnIneligibleUnitStopsTheMixAndTheCorrectionsStay) {
 }
 
 TEST_F(TripleMix, TwoInstalledUnitsNeverMix) {
-    msuConnectCount = 2;
+    msuGaugeState.msuConnectCount = 2;
     for (int i = 0; i < 3; ++i) computeTripleMix();
     expectScenarios(kScenarioMayUpdate, kScenarioMayUpdate, kScenarioMayUpdate);
     chooseMixScenario(units[0]);
     EXPECT_EQ(units[0].scenario, kScenarioMayUpdate);
-    msuConnectCount = 3;
+    msuGaugeState.msuConnectCount = 3;
     chooseMixScenario(units[0]);
     EXPECT_EQ(units[0].scenario, kScenarioTripleMix) << "the other units' modes are not looked at";
 }
@@ -233,7 +228,7 @@ protected:
 
 TEST_F(MixInTheUnitStep, RunsAfterUnitThreeUnlessUnitOneOrTwoUpdates) {
     for (int32_t n = 1; n <= 3; ++n) alignToNav(unit(n));
-    msuConnectCount = 3;
+    msuGaugeState.msuConnectCount = 3;
     // The alignment ends in NAV (status 0), and each unit takes the mix.
     const auto allMixing = [&] {
         for (int32_t n = 1; n <= 3; ++n)

@@ -24,7 +24,7 @@
 #include "ins/unit/power.h"
 #include "ins/unit/unit_record.h"
 #include "panel/host_services.h"
-#include "platform/clock.h"
+#include "platform/host_table.h"
 #include "platform/shared_memory.h"
 
 namespace ins::fake {
@@ -87,7 +87,7 @@ protected:
 
         hostValues.fill(0.0);
         services.entry[panelSlotIndex(SLOT_LOOKUP_VARIABLE)] = reinterpret_cast<void*>(&answerLookup);
-        moduleImports = &imports;
+        frameState.moduleImports = &imports;
         clockOwned = true;
         wallSeconds = 1700000000;
         // The module must find this table, as it finds the host program's.
@@ -100,7 +100,7 @@ protected:
     }
 
     void TearDown() override {
-        moduleImports = nullptr;
+        frameState.moduleImports = nullptr;
         clockOwned = false;
     }
 

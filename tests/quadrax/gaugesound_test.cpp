@@ -14,7 +14,7 @@ void useStandIn(int terminateCalls) {
 }
 
 TEST(GaugeSoundStandIn, RecordsLoadCallsAndUnloadInOrder) {
-    ScratchDirectory scratch;
+    const host::SimulatorFolder scratch = scratchFolder();
     const fs::path log = scratch.path() / "sound.log";
     setenv("GAUGESOUND_LOG", log.c_str(), 1);
     useStandIn(2);
@@ -25,14 +25,14 @@ TEST(GaugeSoundStandIn, RecordsLoadCallsAndUnloadInOrder) {
 }
 
 TEST(GaugeSoundStandIn, RecordsNothingWithoutTheVariable) {
-    ScratchDirectory scratch;
+    const host::SimulatorFolder scratch = scratchFolder();
     unsetenv("GAUGESOUND_LOG");
     useStandIn(1);
     EXPECT_TRUE(fs::is_empty(scratch.path()));
 }
 
 TEST(GaugeSoundStandIn, UnwritableRecordIsReportedOnce) {
-    ScratchDirectory scratch;
+    const host::SimulatorFolder scratch = scratchFolder();
     const fs::path log = scratch.path() / "missing" / "sound.log";
     setenv("GAUGESOUND_LOG", log.c_str(), 1);
     testing::internal::CaptureStderr();

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/simulator_folder.h"
 #include "panel/panel.h"
 
 namespace quadrax_test {
@@ -73,26 +74,8 @@ private:
     void* library_ = nullptr;
 };
 
-// A fresh directory made the working directory for the test's life.
-class ScratchDirectory {
-public:
-    ScratchDirectory() : previous_(fs::current_path()) {
-        std::string pattern = (fs::temp_directory_path() / "quadrax-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-        fs::current_path(path_);
-    }
-    ~ScratchDirectory() {
-        fs::current_path(previous_);
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path previous_;
-    fs::path path_;
-};
+// A fresh simulator folder, the current one for the test's life.
+inline host::SimulatorFolder scratchFolder() { return host::SimulatorFolder::temporary("quadrax-test-"); }
 
 inline std::vector<std::string> readLines(const fs::path& file) {
     std::vector<std::string> lines;

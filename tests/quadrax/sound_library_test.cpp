@@ -43,7 +43,7 @@ protected:
 
     std::vector<std::string> record() const { return readLines(log_); }
 
-    ScratchDirectory scratch_;
+    host::SimulatorFolder scratch_ = scratchFolder();
     fs::path log_;
 };
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "host/host.h"
+#include "host/simulator_folder.h"
 #include "host/window/keymap.h"
 #include "host/window/pacer.h"
 #include "host/window/pointer.h"
@@ -56,10 +57,9 @@ TEST(WindowMouse, ButtonsGiveTheHostsFlags) {
 // that takes no clicks: the click at the window pixel of the knob's right
 // area goes through to the MSU, in the MSU's own pixels.
 TEST(WindowPointer, AClickOnAScaledGaugeReachesItsRectangleInItsOwnPixels) {
-    const fs::path dir = fs::temp_directory_path() / ("window_pointer_" + std::to_string(getpid()));
+    const host::SimulatorFolder folder = host::SimulatorFolder::temporary("window_pointer_");
+    const fs::path dir = folder.path();
     fs::create_directories(dir / "orva");
-    const fs::path previous = fs::current_path();
-    fs::current_path(dir);
     {
         std::ofstream(dir / "panel.cfg") << "[Window00]\nident=1\nsize_mm=800,300\nvisible=1\n"
                                             "gauge00=ins!MSU1, 10, 20, 672, 182\n"
@@ -96,8 +96,6 @@ TEST(WindowPointer, AClickOnAScaledGaugeReachesItsRectangleInItsOwnPixels) {
         EXPECT_EQ(knob->frame, 1);
         host.unloadPanel();
     }
-    fs::current_path(previous);
-    fs::remove_all(dir);
 }
 
 TEST(WindowPacer, FramesKeepTheClockOnTheWallTimesTheAcceleration) {

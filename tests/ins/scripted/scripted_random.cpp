@@ -8,8 +8,7 @@
 namespace ins {
 
 // The module's generator, here only behind the script.
-std::mt19937 randomGenerator(12);
-bool randomSeeded = true;
+RandomSourceState randomSourceState = {std::mt19937(12), true};
 
 namespace {
 
@@ -20,7 +19,7 @@ std::size_t nextDraw = 0;
 
 int32_t draw() {
     if (nextDraw < scriptLength) return scriptedDraws[nextDraw++];
-    return static_cast<int32_t>(randomGenerator() % 1000u);
+    return static_cast<int32_t>(randomSourceState.randomGenerator() % 1000u);
 }
 
 }  // namespace
@@ -42,6 +41,6 @@ int32_t randomThousand() { return draw(); }
 
 double randomFraction() { return static_cast<double>(draw() + 1) * 0.001; }
 
-void seedRandomSources(uint32_t seed) { randomGenerator.seed(seed); }
+void seedRandomSources(uint32_t seed) { randomSourceState.randomGenerator.seed(seed); }
 
 }  // namespace ins

@@ -8,7 +8,7 @@
 
 #include <span>
 
-#include "tools/artkit/bmp.h"
+#include "art/bmp.h"
 
 namespace artkit {
 

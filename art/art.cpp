@@ -1,4 +1,4 @@
-#include "tools/artkit/art.h"
+#include "art/art.h"
 
 #include <cstdio>
 #include <filesystem>

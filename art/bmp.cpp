@@ -1,4 +1,4 @@
-#include "tools/artkit/bmp.h"
+#include "art/bmp.h"
 
 #include <cstring>
 
