@@ -6,7 +6,9 @@
 // this one class. The folder that was current before comes back when the
 // object ends, however that happens.
 //
-// POSIX builds (the crew, the tests and the benchmarks are built there).
+// A temporary folder is made on POSIX builds (the crew, the tests and the
+// benchmarks are built there); the scenarios' `simroot` uses the class on
+// Windows too.
 #pragma once
 
 #include <stdlib.h>
@@ -32,6 +34,7 @@ public:
     // named from `prefix`, made current and removed with everything in it at
     // the end: runs side by side never share one. Throws std::runtime_error
     // when it cannot be made.
+#if !defined(_WIN32)
     static SimulatorFolder temporary(const std::string& prefix) {
         std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder " + pattern);
@@ -39,6 +42,7 @@ public:
         folder.removeAtEnd_ = true;
         return folder;
     }
+#endif
 
     SimulatorFolder(SimulatorFolder&& other) noexcept
         : previous_(std::move(other.previous_)), path_(std::move(other.path_)), removeAtEnd_(other.removeAtEnd_) {

@@ -37,9 +37,10 @@ void runEnv(Runner& r, const Step& s) {
 void parseSimroot(LineReader& in, Step& s) { s.name = outputPath(in, "simulator folder"); }
 void runSimroot(Runner& r, const Step& s) {
     fs::path dir = r.outputDir / s.name;
+    r.simulatorFolder.reset();  // the folder current before the scenario, while this one is emptied
     fs::remove_all(dir);
     fs::create_directories(dir);
-    fs::current_path(dir);
+    r.simulatorFolder.emplace(dir);
 }
 
 // `install library NAME DIR` names a library as the modules load it, without

@@ -64,10 +64,10 @@ std::vector<Step> parseScenario(std::istream& input, const std::string& fileName
     return steps;
 }
 
-// Puts back the working directory and the environment a scenario changed, so
-// the next scenario of the same run starts as this one did.
+// Puts back the environment a scenario changed, so the next scenario of the
+// same run starts as this one did (its simulator folder puts back the
+// current folder).
 struct ProcessState {
-    fs::path cwd = fs::current_path();
     std::map<std::string, std::optional<std::string>> env;
 
     void remember(const std::vector<Step>& steps) {
@@ -78,8 +78,6 @@ struct ProcessState {
         }
     }
     void restore() const {
-        std::error_code ignored;
-        fs::current_path(cwd, ignored);
         for (const auto& [name, value] : env) {
             if (value)
                 system::setEnvironment(name, *value);
@@ -157,6 +155,7 @@ int runScenario(const std::filesystem::path& file, const ScenarioOptions& option
         out << printable(fileName + ": " + e.what()) << "\n";
     }
     code = finish(r, code);
+    r.simulatorFolder.reset();
     saved.restore();
 
     if (code != 2) {

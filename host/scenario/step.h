@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/simulator_folder.h"
 #include "host/scenario/lexer.h"
 #include "host/scenario/watch.h"
 #include "platform/shared_memory.h"
@@ -115,6 +116,8 @@ struct Runner {
     std::optional<std::filesystem::path> startPanel{};
     std::function<void(Host&)> hostStarted{};
     std::function<void(Host&)> stepsDone{};
+    // `simroot`: the simulator's folder, current until the scenario ends.
+    std::optional<SimulatorFolder> simulatorFolder{};
 };
 
 // The host, created at its first use; a gauge or window of the loaded

@@ -55,8 +55,10 @@ fs::path programFolder() {
 
 fs::path programFile(const fs::path& folder, const std::string& name) { return folder / name; }
 
-int runProgram(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& output,
-               int timeoutSeconds) {
+namespace {
+
+// Starts `program` with its standard output and error written to `output`.
+pid_t startProgram(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& output) {
     if (access(program.c_str(), X_OK) != 0) throw HostError("no program " + program.string());
     std::vector<std::string> words{program.string()};
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -72,6 +74,24 @@ int runProgram(const fs::path& program, const std::vector<std::string>& argument
     const int failed = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) throw HostError("cannot start " + program.string() + ": " + std::strerror(failed));
+    return child;
+}
+
+}  // namespace
+
+RunningProgram::RunningProgram(const fs::path& program, const std::vector<std::string>& arguments,
+                               const fs::path& output)
+    : process_(startProgram(program, arguments, output)) {}
+
+RunningProgram::~RunningProgram() {
+    const auto child = static_cast<pid_t>(process_);
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+}
+
+int runProgram(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& output,
+               int timeoutSeconds) {
+    const pid_t child = startProgram(program, arguments, output);
 
     int status = 0;
     const int64_t deadline = platform::steadyMicroseconds() + int64_t{timeoutSeconds} * 1000000;

@@ -4,6 +4,7 @@
 // implementation per system (posix.cpp, win32.cpp).
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -43,6 +44,21 @@ std::filesystem::path programFile(const std::filesystem::path& folder, const std
 // end within `timeoutSeconds` (it is killed then).
 int runProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                const std::filesystem::path& output, int timeoutSeconds);
+
+// A program started with its standard output and error written to `output`,
+// running until this object ends, which stops it (and waits for it). Throws
+// HostError when it cannot be started.
+class RunningProgram {
+public:
+    RunningProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                   const std::filesystem::path& output);
+    ~RunningProgram();
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+private:
+    std::intptr_t process_;  // the process id, or its handle on Windows
+};
 
 // Sets or removes a variable of this process's environment; false when the
 // system refuses.

@@ -127,8 +127,11 @@ fs::path programFolder() {
 
 fs::path programFile(const fs::path& folder, const std::string& name) { return folder / (name + ".exe"); }
 
-int runProgram(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& output,
-               int timeoutSeconds) {
+namespace {
+
+// Starts `program` with its standard output and error written to `output`;
+// the process's handle.
+HANDLE startProgram(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& output) {
     std::error_code ec;
     if (!fs::is_regular_file(program, ec)) throw HostError("no program " + program.string());
     std::string line;
@@ -155,6 +158,26 @@ int runProgram(const fs::path& program, const std::vector<std::string>& argument
     if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
     if (!started) throw HostError("cannot start " + program.string() + ": " + startError);
     CloseHandle(child.hThread);
+    return child.hProcess;
+}
+
+}  // namespace
+
+RunningProgram::RunningProgram(const fs::path& program, const std::vector<std::string>& arguments,
+                               const fs::path& output)
+    : process_(reinterpret_cast<std::intptr_t>(startProgram(program, arguments, output))) {}
+
+RunningProgram::~RunningProgram() {
+    const auto child = reinterpret_cast<HANDLE>(process_);
+    TerminateProcess(child, 1);
+    WaitForSingleObject(child, INFINITE);
+    CloseHandle(child);
+}
+
+int runProgram(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& output,
+               int timeoutSeconds) {
+    PROCESS_INFORMATION child = {};
+    child.hProcess = startProgram(program, arguments, output);
 
     const DWORD waited = WaitForSingleObject(child.hProcess, static_cast<DWORD>(timeoutSeconds) * 1000);
     if (waited != WAIT_OBJECT_0) {

@@ -15,20 +15,14 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
+#include "host/host_error.h"
+#include "host/system/system.h"
 
 namespace {
 
@@ -52,77 +46,6 @@ std::string slurp(const fs::path& file) {
     text << in.rdbuf();
     return text.str();
 }
-
-// The folder of this program, where insblock is too.
-fs::path ownFolder() {
-#if defined(_WIN32)
-    wchar_t path[MAX_PATH];
-    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return fs::path(std::wstring(path, length)).parent_path();
-#else
-    return fs::read_symlink("/proc/self/exe").parent_path();
-#endif
-}
-
-// insblock serve in a process of its own, its output in a file.
-class Server {
-public:
-    bool start(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& output) {
-#if defined(_WIN32)
-        std::wstring line = L"\"" + program.wstring() + L"\"";
-        for (const std::string& a : arguments) line += L" \"" + fs::path(a).wstring() + L"\"";
-        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-        HANDLE out = CreateFileW(output.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (out == INVALID_HANDLE_VALUE) return false;
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdOutput = out;
-        startup.hStdError = out;
-        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-        const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                                            &process_);
-        CloseHandle(out);
-        return started != 0;
-#else
-        std::vector<std::string> words = {program.string()};
-        words.insert(words.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        const int error = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        return error == 0;
-#endif
-    }
-    ~Server() {
-#if defined(_WIN32)
-        if (process_.hProcess != nullptr) {
-            TerminateProcess(process_.hProcess, 0);
-            WaitForSingleObject(process_.hProcess, 5000);
-            CloseHandle(process_.hProcess);
-            CloseHandle(process_.hThread);
-        }
-#else
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-#endif
-    }
-
-private:
-#if defined(_WIN32)
-    PROCESS_INFORMATION process_{};
-#else
-    pid_t pid_ = -1;
-#endif
-};
 
 // The port the server prints once it listens; 0 when it printed none in time.
 int waitForPort(const fs::path& output) {
@@ -214,14 +137,12 @@ int main(int argc, char** argv) {
     }
     const std::string block = argv[1];
     const fs::path output = fs::path(argv[2]) / "serve-probe-server.txt";
-#if defined(_WIN32)
-    const fs::path insblock = ownFolder() / "insblock.exe";
-#else
-    const fs::path insblock = ownFolder() / "insblock";
-#endif
-    Server server;
-    if (!server.start(insblock, {"--name", block, "serve", "--port", "0"}, output)) {
-        std::fprintf(stderr, "serve_probe: cannot start %s\n", insblock.string().c_str());
+    const fs::path insblock = host::system::programFile(host::system::programFolder(), "insblock");
+    std::optional<host::system::RunningProgram> server;
+    try {
+        server.emplace(insblock, std::vector<std::string>{"--name", block, "serve", "--port", "0"}, output);
+    } catch (const host::HostError& e) {
+        std::fprintf(stderr, "serve_probe: %s\n", e.what());
         return 1;
     }
     const int port = waitForPort(output);
