@@ -23,6 +23,13 @@ namespace {
 
 constexpr double kMapWidthCm = 17.0;
 constexpr int kMapDpi = 130;
+// The legend's size as GMT sets it, near enough to keep it off the track:
+// its width (the subtitle's), the height of a line and of its margins, and
+// its offset from the frame.
+constexpr double kLegendWidthCm = 6.0;
+constexpr double kLegendLineCm = 0.3;
+constexpr double kLegendMarginCm = 0.3;
+constexpr double kLegendOffsetCm = 0.25;
 constexpr double kNearAirportNm = 300.0;  // what the departure and arrival maps show
 
 std::string num(double v, int decimals = 5) {
@@ -319,22 +326,38 @@ FlightData flightData(const FlightPlan& plan, const std::vector<host::Navaid>& n
     return d;
 }
 
-// The corner of the frame farthest from what is drawn: the legend goes there.
-std::string emptiestCorner(const MapFrame& f, const FlightData& d) {
-    const std::array<std::pair<const char*, MapProjection::Point>, 4> corners = {
-        {{"TL", {f.xmin, f.ymax}}, {"TR", {f.xmax, f.ymax}}, {"BL", {f.xmin, f.ymin}}, {"BR", {f.xmax, f.ymin}}}};
-    std::string best = "BR";
+// Where the legend goes: inside the frame, in the corner farthest from what
+// is drawn whose legend-sized rectangle holds none of the track or the
+// route; below the map when every corner's would cover some of it.
+std::string legendPlace(const MapFrame& f, const FlightData& d, int legendLines) {
+    const double perCm = (f.xmax - f.xmin) / kMapWidthCm;
+    const double width = (kLegendWidthCm + kLegendOffsetCm) * perCm;
+    const double height = (kLegendMarginCm + kLegendLineCm * legendLines + kLegendOffsetCm) * perCm;
+    struct Corner {
+        const char* name;
+        MapProjection::Point at;
+        double dx, dy;  // towards the inside of the frame
+    };
+    const std::array<Corner, 4> corners = {{{"TL", {f.xmin, f.ymax}, 1, -1},
+                                            {"TR", {f.xmax, f.ymax}, -1, -1},
+                                            {"BL", {f.xmin, f.ymin}, 1, 1},
+                                            {"BR", {f.xmax, f.ymin}, -1, 1}}};
+    std::string best;
     double bestClear = -1.0;
-    for (const auto& [name, c] : corners) {
+    for (const Corner& c : corners) {
         double clear = 1e9;
+        bool covers = false;
         for (const auto* path : {&d.track, &d.route})
             for (const host::LatLon& p : *path) {
                 const auto q = f.projection.forward(p);
-                if (f.holds(q)) clear = std::min(clear, std::hypot(q.x - c.x, q.y - c.y));
+                if (!f.holds(q)) continue;
+                clear = std::min(clear, std::hypot(q.x - c.at.x, q.y - c.at.y));
+                covers = covers || ((q.x - c.at.x) * c.dx <= width && (q.y - c.at.y) * c.dy <= height);
             }
-        if (clear > bestClear) bestClear = clear, best = name;
+        if (!covers && clear > bestClear) bestClear = clear, best = c.name;
     }
-    return best;
+    if (best.empty()) return "-DJBC+jTC+o0/1.0c";  // below the frame and its labels
+    return "-Dj" + best + "+o" + num(kLegendOffsetCm, 2) + "c";
 }
 
 void drawMap(const MapContent& m, const FlightData& d, const fs::path& dir, bool detail) {
@@ -345,8 +368,8 @@ void drawMap(const MapContent& m, const FlightData& d, const fs::path& dir, bool
     fs::create_directories(dir / kMapDataFolder);
     auto name = [&](const std::string& what) { return std::string(kMapDataFolder) + "/" + m.prefix + "-" + what + ".txt"; };
     auto file = [&](const std::string& what) { return dir / name(what); };
-    // The legend, headed by the map's title, goes in the corner farthest
-    // from the track.
+    // The legend, headed by the map's title, goes where it covers none of
+    // the track (legendPlace).
     std::ostringstream legend;
     legend << "H 10p,Helvetica-Bold " << gmtText(m.title) << "\nH 7p,Helvetica " << gmtText(m.subtitle) << "\nG 0.1c\n";
     auto legendLine = [&](const std::string& pen, const std::string& text) {
@@ -437,7 +460,9 @@ void drawMap(const MapContent& m, const FlightData& d, const fs::path& dir, bool
     if (!waypointsShown.empty() || !stationsShown.empty() || !poles.empty()) fig.run("plot", {name("symbols"), "-S"});
     if (!(parallels.empty() && waypointNames.empty() && stationNames.empty() && poleNames.empty()))
         fig.run("text", {name("names"), "-F+f+j", "-D0.15c/0c", "-Gwhite@30", "-C0.03c/0.03c"});
-    fig.run("legend", {name("legend"), "-Dj" + emptiestCorner(f, d) + "+o0.25c", "-F+p0.4p,black+gwhite@10"});
+    const std::string legendText = legend.str();
+    const int legendLines = static_cast<int>(std::count(legendText.begin(), legendText.end(), '\n'));
+    fig.run("legend", {name("legend"), legendPlace(f, d, legendLines), "-F+p0.4p,black+gwhite@10"});
     fig.finish();
 }
 
