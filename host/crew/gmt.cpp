@@ -1,21 +1,15 @@
 #include "host/crew/gmt.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 #include <system_error>
 
 #include "host/module.h"
-
-extern char** environ;
+#include "host/system/system.h"
 
 namespace crew {
 
@@ -25,49 +19,17 @@ namespace {
 
 constexpr const char* kInstall = "install gmt, gmt-gshhg-low and ghostscript (./run installs them)";
 
-struct Spawned {
-    bool started = false;
-    int status = -1;  // exit status, -1 when it did not exit normally
-};
+// How long one GMT module may take (a map's coastlines take a second or two).
+constexpr int kGmtSeconds = 120;
 
-// Runs gmt with `words` in `cwd`, its environment this process's with
-// `extraEnv` added, standard output discarded and standard error into
-// `messages`.
-Spawned runGmt(const std::vector<std::string>& words, const fs::path& cwd, const std::vector<std::string>& extraEnv,
-               const fs::path& messages) {
-    std::vector<std::string> argvText{"gmt"};
-    argvText.insert(argvText.end(), words.begin(), words.end());
-    std::vector<char*> argv;
-    for (std::string& w : argvText) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envText = extraEnv;
-    for (char** e = environ; *e; ++e) {
-        bool replaced = false;
-        for (const std::string& x : extraEnv)
-            replaced = replaced || std::strncmp(*e, x.c_str(), x.find('=') + 1) == 0;
-        if (!replaced) envText.emplace_back(*e);
-    }
-    std::vector<char*> envp;
-    for (std::string& e : envText) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, messages.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, "gmt", &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    Spawned s;
-    if (rc != 0) return s;
-    s.started = true;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return s;
-    s.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return s;
+// Runs gmt with `words` in `folder`, with `environment` added to this
+// process's and its messages into `messages`; its exit status, or nothing
+// when there is no gmt to run.
+std::optional<int> runGmt(const std::vector<std::string>& words, const fs::path& folder,
+                          const std::vector<std::string>& environment, const fs::path& messages) {
+    const fs::path gmt = host::system::findProgram("gmt");
+    if (gmt.empty()) return std::nullopt;
+    return host::system::runProgram(gmt, words, messages, kGmtSeconds, {folder, environment});
 }
 
 // GMT's message, its last lines, for ours.
@@ -102,10 +64,18 @@ std::optional<std::string> gmtMissing() {
         fs::create_directories(dir, ec);
         const fs::path messages = dir / "messages.txt";
         // A coastline on a tiny map, into nowhere: GMT and its coastlines both there.
-        const Spawned s = runGmt({"pscoast", "-R0/10/50/60", "-JM2c", "-Dc", "-W"}, dir, privateDirs(dir), messages);
-        if (!s.started)
+        // (The PostScript it writes goes into the messages, which go.)
+        std::optional<int> status;
+        try {
+            status = runGmt({"pscoast", "-R0/10/50/60", "-JM2c", "-Dc", "-W"}, dir, privateDirs(dir), messages);
+        } catch (const host::HostError& e) {
+            answer = std::string("gmt cannot be run (") + e.what() + "): " + kInstall;
+            fs::remove_all(dir, ec);
+            return;
+        }
+        if (!status)
             answer = std::string("gmt cannot be run: ") + kInstall;
-        else if (s.status != 0)
+        else if (*status != 0)
             answer = "gmt cannot draw coastlines (" + lastLines(messages) + "): " + kInstall;
         fs::remove_all(dir, ec);
     });
@@ -140,9 +110,9 @@ void GmtFigure::run(const std::string& module, const std::vector<std::string>& o
     words.insert(words.end(), options.begin(), options.end());
     if (module != "begin" && module != "end") words.insert(words.end(), kSettings.begin(), kSettings.end());
     const fs::path messages = userDir_ / "messages.txt";
-    const Spawned s = runGmt(words, dir_, privateDirs(userDir_, session_), messages);
-    if (!s.started) throw host::HostError(std::string("gmt cannot be run: ") + kInstall);
-    if (s.status != 0)
+    const std::optional<int> status = runGmt(words, dir_, privateDirs(userDir_, session_), messages);
+    if (!status) throw host::HostError(std::string("gmt cannot be run: ") + kInstall);
+    if (*status != 0)
         throw host::HostError("gmt " + module + " failed: " + lastLines(messages) +
                               (module == "end" ? " (GMT writes the PNG with Ghostscript: install ghostscript)" : ""));
 }

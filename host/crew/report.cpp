@@ -1,10 +1,5 @@
 #include "host/crew/report.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <unistd.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -16,10 +11,9 @@
 #include "host/crew/chart_style.h"
 #include "host/crew/error_wander.h"
 #include "host/module.h"
+#include "host/system/system.h"
 
 #include <nlohmann/json.hpp>
-
-extern char** environ;
 
 namespace crew {
 
@@ -57,8 +51,6 @@ std::vector<Period> periods(const std::vector<Sample>& samples, Pred holds) {
     }
     return out;
 }
-
-bool airborneCruise(const Sample& s) { return s.phase == "climb" || s.phase == "cruise"; }
 
 // The largest distance between two units' positions.
 double spread(const Sample& s) {
@@ -265,7 +257,7 @@ void writeSummary(const Crew& crew, const RunFacts& facts, const fs::path& dir, 
 
     t << "\nTriple mix conditions held in flight (three units in NAV, no WARNING light, no DME updating, no pure inertial):\n";
     j["mix_periods"] = nlohmann::json::array();
-    auto mixes = periods(ss, [](const Sample& s) { return s.mixConditions && airborneCruise(s); });
+    auto mixes = periods(ss, [](const Sample& s) { return s.mixing(); });
     if (mixes.empty()) t << "  none\n";
     for (const Period& p : mixes) {
         const Sample &a = ss[p.first], &b = ss[p.last];
@@ -316,7 +308,6 @@ std::string gnuplotQuoted(const std::string& text) {
 
 namespace {
 
-std::string quoted(const std::string& text) { return gnuplotQuoted(text); }
 std::string quoted(const fs::path& p) { return gnuplotQuoted(p.string()); }
 
 std::string num(double v) { return std::isfinite(v) ? fixed(v, 3) : "NaN"; }
@@ -344,29 +335,25 @@ std::string bands(const FlightLog& log) {
             g << "set object rect from " << num(log.samples[p.first].time / 3600.0) << ", graph 0 to "
               << num(log.samples[p.last].time / 3600.0) << ", graph 1 fc rgb '" << colour << "' fs solid 0.15 noborder behind\n";
     };
-    add(periods(log.samples, [](const Sample& s) { return s.dmeUpdating[0] || s.dmeUpdating[1]; }), style::kDme);
-    add(periods(log.samples, [](const Sample& s) { return s.mixConditions && airborneCruise(s); }), style::kMix);
+    add(periods(log.samples, [](const Sample& s) { return s.updatingDme(); }), style::kDme);
+    add(periods(log.samples, [](const Sample& s) { return s.mixing(); }), style::kMix);
     return g.str();
 }
 
 }  // namespace
 
+// How long gnuplot may take over the charts of one flight.
+constexpr int kGnuplotSeconds = 120;
+
 // gnuplot's messages go to a file beside the script: on success nothing
 // reaches the user's terminal, on failure the last of them are in ours.
+
 void runGnuplot(const fs::path& script) {
-    std::string path = script.string();
+    const std::string path = script.string();
     const fs::path messages = fs::path(script).replace_extension(".messages.txt");
-    char arg0[] = "gnuplot";
-    char* argv[] = {arg0, path.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, messages.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, "gnuplot", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) throw host::HostError("cannot run gnuplot to draw the charts (install gnuplot-nox; ./run installs it)");
-    int status = 0;
-    const bool ok = waitpid(pid, &status, 0) >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const fs::path gnuplot = host::system::findProgram("gnuplot");
+    if (gnuplot.empty()) throw host::HostError("cannot run gnuplot to draw the charts (install gnuplot-nox; ./run installs it)");
+    const bool ok = host::system::runProgram(gnuplot, {path}, messages, kGnuplotSeconds) == 0;
     std::ifstream in(messages);
     std::string last, line;
     while (std::getline(in, line))

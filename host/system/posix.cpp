@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -57,27 +58,65 @@ fs::path programFile(const fs::path& folder, const std::string& name) { return f
 
 namespace {
 
-// Starts `program` with its standard output and error written to `output`.
-pid_t startProgram(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& output) {
+// This process's environment with `changes` (NAME=VALUE) put in.
+std::vector<std::string> environmentWith(const std::vector<std::string>& changes) {
+    std::vector<std::string> result = changes;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        const bool replaced = std::any_of(changes.begin(), changes.end(),
+                                          [&](const std::string& c) { return c.compare(0, name.size(), name) == 0; });
+        if (!replaced) result.push_back(entry);
+    }
+    return result;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& words) {
+    std::vector<char*> pointers;
+    for (std::string& w : words) pointers.push_back(w.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// Starts `program` with its standard output and error written to `output`
+// and nothing on its standard input.
+pid_t startProgram(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& output,
+                   const ProgramSetting& setting = {}) {
     if (access(program.c_str(), X_OK) != 0) throw HostError("no program " + program.string());
     std::vector<std::string> words{program.string()};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = pointersTo(words);
+    std::vector<std::string> environment = environmentWith(setting.environment);
+    std::vector<char*> envp = pointersTo(environment);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (!setting.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, setting.folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     pid_t child = 0;
-    const int failed = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int failed = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) throw HostError("cannot start " + program.string() + ": " + std::strerror(failed));
     return child;
 }
 
 }  // namespace
+
+fs::path findProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+    for (std::size_t start = 0; start <= folders.size();) {
+        std::size_t end = folders.find(':', start);
+        if (end == std::string::npos) end = folders.size();
+        const fs::path candidate = fs::path(end > start ? folders.substr(start, end - start) : ".") / name;
+        std::error_code ec;
+        if (fs::is_regular_file(candidate, ec) && access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return {};
+}
 
 RunningProgram::RunningProgram(const fs::path& program, const std::vector<std::string>& arguments,
                                const fs::path& output)
@@ -90,8 +129,8 @@ RunningProgram::~RunningProgram() {
 }
 
 int runProgram(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& output,
-               int timeoutSeconds) {
-    const pid_t child = startProgram(program, arguments, output);
+               int timeoutSeconds, const ProgramSetting& setting) {
+    const pid_t child = startProgram(program, arguments, output, setting);
 
     int status = 0;
     const int64_t deadline = platform::steadyMicroseconds() + int64_t{timeoutSeconds} * 1000000;

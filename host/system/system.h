@@ -38,12 +38,23 @@ std::filesystem::path programFolder();
 // The file of the program NAME in `folder` (NAME.exe on Windows).
 std::filesystem::path programFile(const std::filesystem::path& folder, const std::string& name);
 
+// Where a program runs, beyond what it inherits from this process.
+struct ProgramSetting {
+    std::filesystem::path folder;           // its working folder; empty: this process's
+    std::vector<std::string> environment;   // NAME=VALUE, added to this process's or replacing its value
+};
+
 // Runs `program` with `arguments` to its end, with its standard output and
-// error written to `output`; returns its exit status (128 + the signal when
-// a signal ended it). Throws HostError when it cannot be started or does not
-// end within `timeoutSeconds` (it is killed then).
+// error written to `output` and nothing on its standard input; returns its
+// exit status (128 + the signal when a signal ended it). Throws HostError
+// when it cannot be started or does not end within `timeoutSeconds` (it is
+// killed then).
 int runProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-               const std::filesystem::path& output, int timeoutSeconds);
+               const std::filesystem::path& output, int timeoutSeconds, const ProgramSetting& setting = {});
+
+// The file of the program NAME found on the search path (PATH), as a shell
+// would run it; empty when there is none.
+std::filesystem::path findProgram(const std::string& name);
 
 // A program started with its standard output and error written to `output`,
 // running until this object ends, which stops it (and waits for it). Throws

@@ -129,9 +129,28 @@ fs::path programFile(const fs::path& folder, const std::string& name) { return f
 
 namespace {
 
-// Starts `program` with its standard output and error written to `output`;
-// the process's handle.
-HANDLE startProgram(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& output) {
+// This process's environment with `changes` (NAME=VALUE) put in, as the
+// block CreateProcess takes (each entry ended by a NUL, the block by one
+// more).
+std::string environmentBlock(const std::vector<std::string>& changes) {
+    std::string block;
+    for (const std::string& c : changes) block += c + '\0';
+    char* current = GetEnvironmentStringsA();
+    for (const char* e = current; e != nullptr && *e != '\0'; e += std::strlen(e) + 1) {
+        const std::string entry = e;
+        const std::string name = entry.substr(0, entry.find('=', 1) + 1);
+        bool replaced = false;
+        for (const std::string& c : changes) replaced = replaced || _strnicmp(c.c_str(), name.c_str(), name.size()) == 0;
+        if (!replaced) block += entry + '\0';
+    }
+    if (current != nullptr) FreeEnvironmentStringsA(current);
+    return block + '\0';
+}
+
+// Starts `program` with its standard output and error written to `output`
+// and nothing on its standard input; the process's handle.
+HANDLE startProgram(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& output,
+                    const ProgramSetting& setting = {}) {
     std::error_code ec;
     if (!fs::is_regular_file(program, ec)) throw HostError("no program " + program.string());
     std::string line;
@@ -151,8 +170,11 @@ HANDLE startProgram(const fs::path& program, const std::vector<std::string>& arg
     startup.hStdError = out;
     PROCESS_INFORMATION child = {};
     const std::string applicationName = program.string();
-    const BOOL started = CreateProcessA(applicationName.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                        nullptr, &startup, &child);
+    std::string environment = setting.environment.empty() ? std::string() : environmentBlock(setting.environment);
+    const std::string folder = setting.folder.string();
+    const BOOL started = CreateProcessA(applicationName.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
+                                        environment.empty() ? nullptr : environment.data(),
+                                        folder.empty() ? nullptr : folder.c_str(), &startup, &child);
     const std::string startError = started ? std::string() : lastErrorText();
     CloseHandle(out);
     if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
@@ -174,10 +196,16 @@ RunningProgram::~RunningProgram() {
     CloseHandle(child);
 }
 
+fs::path findProgram(const std::string& name) {
+    char found[MAX_PATH];
+    const DWORD length = SearchPathA(nullptr, name.c_str(), ".exe", MAX_PATH, found, nullptr);
+    return length > 0 && length < MAX_PATH ? fs::path(std::string(found, length)) : fs::path();
+}
+
 int runProgram(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& output,
-               int timeoutSeconds) {
+               int timeoutSeconds, const ProgramSetting& setting) {
     PROCESS_INFORMATION child = {};
-    child.hProcess = startProgram(program, arguments, output);
+    child.hProcess = startProgram(program, arguments, output, setting);
 
     const DWORD waited = WaitForSingleObject(child.hProcess, static_cast<DWORD>(timeoutSeconds) * 1000);
     if (waited != WAIT_OBJECT_0) {
