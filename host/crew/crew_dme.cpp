@@ -89,7 +89,7 @@ void Crew::manageDme() {
             keepOnPosition(unit);
         }
         if (updating(unit) || now() < retryDme_[unit - 1]) continue;
-        if (pick >= near.size() || near[pick].first > 180.0) continue;
+        if (pick >= near.size() || near[pick].first > kDmeReachNm) continue;
         startDmeUpdate(unit, near[pick].second);
     }
 }

@@ -21,8 +21,7 @@ void Crew::watchMoments() {
     n.flownNm = progress_.totalNm() - progress_.toGoNm();
     n.dmeUpdated = !log_.dmeUpdates.empty();
     // The latest sample, taken in the air: the mix's conditions hold.
-    n.mixing = !log_.samples.empty() && log_.samples.back().mixConditions &&
-               (log_.samples.back().phase == "climb" || log_.samples.back().phase == "cruise");
+    n.mixing = !log_.samples.empty() && log_.samples.back().mixing();
     for (Moment m : moments_.due(n)) picture(momentFile(m), 0);
 }
 

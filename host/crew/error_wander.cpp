@@ -22,9 +22,6 @@ std::string num(double v) {
     return buf;
 }
 
-bool updatingNow(const Sample& s) { return s.dmeUpdating[0] || s.dmeUpdating[1]; }
-bool mixingNow(const Sample& s) { return s.mixConditions && (s.phase == "climb" || s.phase == "cruise"); }
-
 }  // namespace
 
 // wander.dat: a line a sample, "hours east1 north1 east2 north2 east3
@@ -51,11 +48,11 @@ std::string errorWanderScript(const FlightLog& log, const fs::path& dir) {
                 d << " NaN NaN";
             }
         }
-        const int mark = updatingNow(s) && !updatingBefore ? 1 : mixingNow(s) && !mixingBefore ? 2 : 0;
+        const int mark = s.updatingDme() && !updatingBefore ? 1 : s.mixing() && !mixingBefore ? 2 : 0;
         anyDmeMark = anyDmeMark || mark == 1;
         anyMixMark = anyMixMark || mark == 2;
-        updatingBefore = updatingNow(s);
-        mixingBefore = mixingNow(s);
+        updatingBefore = s.updatingDme();
+        mixingBefore = s.mixing();
         d << " " << mark << "\n";
     }
     if (!d) throw host::HostError(data.string() + ": cannot be written");

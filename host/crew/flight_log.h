@@ -33,6 +33,11 @@ struct Sample {
     std::array<std::string, kUnits> mode{};  // OFF STBY ALIGN NAV ATT
     std::array<bool, 2> dmeUpdating{};  // the UpdateFlags indicators of units 1 and 2
     bool mixConditions = false;  // three units in NAV, no WARNING light, no DME updating
+
+    // Updating from a DME station: either indicator lit.
+    bool updatingDme() const { return dmeUpdating[0] || dmeUpdating[1]; }
+    // The units mixing: the mix's conditions in the climb or the cruise.
+    bool mixing() const { return mixConditions && (phase == "climb" || phase == "cruise"); }
 };
 
 struct LogEvent {

@@ -192,6 +192,19 @@ std::vector<PlanPoint> FlightPlan::route() const {
     return std::vector<PlanPoint>(waypoints.begin() + 1, waypoints.end());
 }
 
+void FlightPlan::walk(double stepNm, const std::function<void(host::LatLon, double)>& at) const {
+    host::LatLon from = departure.position;
+    double along = 0.0;
+    at(from, along);
+    for (const PlanPoint& p : route()) {
+        const double leg = host::greatCircleNm(from, p.position), course = host::initialCourseDeg(from, p.position);
+        const int steps = std::max(1, int(leg / stepNm));
+        for (int k = 1; k <= steps; ++k) at(host::moveAlongGreatCircle(from, course, leg * k / steps), along + leg * k / steps);
+        along += leg;
+        from = p.position;
+    }
+}
+
 bool parsePlanCoordinate(const std::string& text, bool latitude, double& degrees) {
     const std::string t = trim(text);
     if (t.size() < 4 || t.size() > 24) return false;
@@ -234,13 +247,12 @@ bool parsePlanCoordinate(const std::string& text, bool latitude, double& degrees
     return true;
 }
 
-std::string formatPlanCoordinate(double degrees, bool latitude) {
+std::string formatPlanCoordinate(double degrees, bool latitude, CoordinateStyle style) {
     const char h = latitude ? (degrees < 0 ? 'S' : 'N') : (degrees < 0 ? 'W' : 'E');
-    double a = std::fabs(degrees);
-    long hundredths = std::lround(a * 6000.0);  // minutes x 100
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%c%ld* %ld.%02ld'", h, hundredths / 6000, (hundredths % 6000) / 100,
-                  hundredths % 100);
+    const long hundredths = std::lround(std::fabs(degrees) * 6000.0);  // minutes x 100
+    const char* format = style == CoordinateStyle::plan ? "%c%ld* %ld.%02ld'" : "%c%ld\u00b0 %02ld.%02ld'";
+    char buf[48];
+    std::snprintf(buf, sizeof buf, format, h, hundredths / 6000, (hundredths % 6000) / 100, hundredths % 100);
     return buf;
 }
 

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -52,6 +53,11 @@ struct FlightPlan {
     // The points the navigation units fly to: every waypoint after the
     // departure airport, the destination included.
     std::vector<PlanPoint> route() const;
+
+    // Walks the route from the departure along its legs' great circles in
+    // steps of at most `stepNm`, calling `at` with each point and how far
+    // along the route it is (the departure first, at 0).
+    void walk(double stepNm, const std::function<void(host::LatLon, double alongNm)>& at) const;
 };
 
 // The most route points one flight log (and so one crew) handles: each is
@@ -69,7 +75,10 @@ FlightPlan parseFlightPlan(const std::string& text, const std::string& nameForEr
 // `latitude` chooses N/S (at most 90) or E/W (at most 180).
 bool parsePlanCoordinate(const std::string& text, bool latitude, double& degrees);
 
-// The notation back, with minutes to two decimals (N51* 28.65').
-std::string formatPlanCoordinate(double degrees, bool latitude);
+// The notation back, with minutes to two decimals: as plans write it
+// (N51* 28.65', N51* 5.00'), or to be shown, with the degree sign and two
+// digits of minutes (N51\u00b0 05.00').
+enum class CoordinateStyle { plan, shown };
+std::string formatPlanCoordinate(double degrees, bool latitude, CoordinateStyle style = CoordinateStyle::plan);
 
 }  // namespace crew

@@ -36,7 +36,6 @@ std::optional<OceanLeg> oceanLeg(const FlightPlan& plan, const std::vector<host:
     // The route walked in steps of about 10 nm; each step beyond every
     // station's reach or not.
     std::optional<OceanLeg> best, current;
-    double along = 0.0;
     auto look = [&](host::LatLon p, double at) {
         bool reached = false;
         for (const host::Navaid& n : navaids) reached = reached || host::greatCircleNm(p, n.position) <= kDmeReachNm;
@@ -48,15 +47,7 @@ std::optional<OceanLeg> oceanLeg(const FlightPlan& plan, const std::vector<host:
         current->endNm = at;
         if (!best || current->endNm - current->startNm > best->endNm - best->startNm) best = current;
     };
-    host::LatLon from = plan.departure.position;
-    look(from, 0.0);
-    for (const PlanPoint& p : plan.route()) {
-        const double leg = host::greatCircleNm(from, p.position), course = host::initialCourseDeg(from, p.position);
-        const int steps = std::max(1, int(leg / 10.0));
-        for (int k = 1; k <= steps; ++k) look(host::moveAlongGreatCircle(from, course, leg * k / steps), along + leg * k / steps);
-        along += leg;
-        from = p.position;
-    }
+    plan.walk(10.0, look);
     if (best && best->endNm - best->startNm < 1.0) return std::nullopt;
     return best;
 }

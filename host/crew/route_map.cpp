@@ -100,11 +100,7 @@ std::string MapProjection::gmtOption(double widthCm) const {
 }
 
 std::string coordinateText(double degrees, bool latitude) {
-    const char h = latitude ? (degrees < 0 ? 'S' : 'N') : (degrees < 0 ? 'W' : 'E');
-    const long hundredths = std::lround(std::fabs(degrees) * 6000.0);  // minutes x 100
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%c%ld\u00b0 %02ld.%02ld'", h, hundredths / 6000, (hundredths % 6000) / 100, hundredths % 100);
-    return buf;
+    return formatPlanCoordinate(degrees, latitude, CoordinateStyle::shown);
 }
 
 std::string MapProjection::describe() const {
@@ -121,14 +117,7 @@ MapProjection projectionForRoute(const FlightPlan& plan, const FlightLog& log) {
     };
     // The legs walked along their great circles: a leg between two points
     // below 70 degrees may still pass over the pole's cap.
-    host::LatLon at = plan.departure.position;
-    look(at);
-    for (const PlanPoint& p : plan.route()) {
-        const double d = host::greatCircleNm(at, p.position), c = host::initialCourseDeg(at, p.position);
-        const int steps = std::max(1, int(d / 20.0));
-        for (int k = 1; k <= steps; ++k) look(host::moveAlongGreatCircle(at, c, d * k / steps));
-        at = p.position;
-    }
+    plan.walk(20.0, [&](host::LatLon p, double) { look(p); });
     for (const TrackPoint& t : log.track) look(t.position);
     // The route's middle: halfway along its legs.
     const host::LatLon a = plan.departure.position;
@@ -319,8 +308,8 @@ FlightData flightData(const FlightPlan& plan, const std::vector<host::Navaid>& n
             }
         }
     }
-    d.dme = stretches(log.samples, [](const Sample& s) { return airborne(s) && (s.dmeUpdating[0] || s.dmeUpdating[1]); });
-    d.mix = stretches(log.samples, [](const Sample& s) { return s.mixConditions && (s.phase == "climb" || s.phase == "cruise"); });
+    d.dme = stretches(log.samples, [](const Sample& s) { return airborne(s) && s.updatingDme(); });
+    d.mix = stretches(log.samples, [](const Sample& s) { return s.mixing(); });
     for (const PlanPoint& p : plan.waypoints) d.waypoints.push_back({p.position, p.ident});
     for (const host::Navaid& n : navaids) d.stations.push_back({n.position, n.ident});
     return d;
