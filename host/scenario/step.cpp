@@ -112,12 +112,7 @@ ElementAddress readElement(LineReader& in, const std::string& gauge) {
         a.y = int(in.integer("element y", -kCoordinateLimit, kCoordinateLimit));
         return a;
     }
-    if (!in.atEnd() && !in.peek().quoted && isPointName(in.peek().text)) {
-        a.name = in.word("element (a named point, AT X Y or #N)");
-        const NamedPoint* p = findPoint(in.script(), gauge, a.name);
-        if (!p)
-            in.fail("no point named '" + a.name + "' for " + gauge + " (name it first: point " + gauge + " " + a.name +
-                    " X Y)");
+    if (const NamedPoint* p = readNamedPoint(in, gauge, "element (a named point, AT X Y or #N)", &a.name)) {
         a.x = p->x;
         a.y = p->y;
         return a;
@@ -155,17 +150,23 @@ const NamedPoint* findPoint(const Script& script, const std::string& gauge, cons
     return found;
 }
 
+const NamedPoint* readNamedPoint(LineReader& in, const std::string& gauge, const char* what, std::string* name) {
+    if (in.atEnd() || in.peek().quoted || !isPointName(in.peek().text)) return nullptr;
+    *name = in.word(what);
+    const NamedPoint* p = findPoint(in.script(), gauge, *name);
+    if (!p) in.fail("no point named '" + *name + "' for " + gauge + " (name it first: point " + gauge + " " + *name + " X Y)");
+    return p;
+}
+
 void readPoint(LineReader& in, Step& s) {
-    if (in.atEnd() || in.peek().quoted || !isPointName(in.peek().text)) {
-        s.x = int(in.integer("x", -kCoordinateLimit, kCoordinateLimit));
-        s.y = int(in.integer("y", -kCoordinateLimit, kCoordinateLimit));
+    std::string name;
+    if (const NamedPoint* p = readNamedPoint(in, s.gauge, "point (X Y or a named point)", &name)) {
+        s.x = p->x;
+        s.y = p->y;
         return;
     }
-    const std::string name = in.word("point (X Y or a named point)");
-    const NamedPoint* p = findPoint(in.script(), s.gauge, name);
-    if (!p) in.fail("no point named '" + name + "' for " + s.gauge + " (name it first: point " + s.gauge + " " + name + " X Y)");
-    s.x = p->x;
-    s.y = p->y;
+    s.x = int(in.integer("x", -kCoordinateLimit, kCoordinateLimit));
+    s.y = int(in.integer("y", -kCoordinateLimit, kCoordinateLimit));
 }
 
 double optionalNumber(LineReader& in, const char* what, double fallback) {

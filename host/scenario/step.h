@@ -175,6 +175,10 @@ void readTolerance(LineReader& in, Comparison& c);
 ElementAddress readElement(LineReader& in, const std::string& gauge);
 // A point name: a letter or `_` first, then letters, digits, `_` and `-`.
 bool isPointName(const std::string& w);
+// When the next word is a point's name: reads it into *name and returns
+// the point named for `gauge`, failing the line when there is none; else
+// null, reading nothing.
+const NamedPoint* readNamedPoint(LineReader& in, const std::string& gauge, const char* what, std::string* name);
 // A point of the gauge s.gauge, X Y or a named point, into s.x and s.y.
 void readPoint(LineReader& in, Step& s);
 double optionalNumber(LineReader& in, const char* what, double fallback);
