@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/crew/flight_run.h"
+#include "tests/crew/test_flight.h"
 
 #include <nlohmann/json.hpp>
 
@@ -38,15 +39,9 @@ TEST_P(Atlas, FlownWithinEveryLimit) {
     const std::string name = GetParam();
     const fs::path dir = fs::temp_directory_path() / ("crew-atlas-" + name + "-" + std::to_string(::getpid()));
     fs::remove_all(dir);
-    crew::FlightRunOptions o;
-    o.plan = kAtlas / (name + ".pln");
-    if (fs::exists(kAtlas / (name + ".navaids"))) o.navaids = kAtlas / (name + ".navaids");
-    o.panel = fs::path(EXAMPLES_DIR) / "ocean" / "panel.cfg";
-    o.gaugesDir = GAUGES_DIR;
-    o.outputDir = dir;
-    o.seed = 1;
-    o.pictures = false;
-    o.charts = false;
+    const std::optional<fs::path> navaids =
+        fs::exists(kAtlas / (name + ".navaids")) ? std::optional<fs::path>(kAtlas / (name + ".navaids")) : std::nullopt;
+    const crew::FlightRunOptions o = crewtest::testFlight(kAtlas / (name + ".pln"), navaids, dir);
     std::ostringstream out, progress;
     const int status = crew::runFlight(o, out, progress);
     std::ifstream in(dir / "summary.json");

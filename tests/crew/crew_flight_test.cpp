@@ -20,6 +20,7 @@
 #include "host/crew/flight_run.h"
 #include "host/crew/report.h"
 #include "ins/persist/state_record.h"
+#include "tests/crew/test_flight.h"
 
 #include <nlohmann/json.hpp>
 
@@ -28,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kHere = CREW_TEST_DIR;
-const fs::path kPanel = fs::path(EXAMPLES_DIR) / "ocean" / "panel.cfg";
+const fs::path& kPanel = crewtest::kOceanPanel;
 
 // A simulator folder of the test's own, left as the working directory.
 fs::path freshSimFolder(const std::string& name) {
@@ -107,14 +108,8 @@ std::string fileText(const fs::path& file) {
 // crew's errors at landing show what each correction took off.
 TEST(CrewFlight, DmeUpdatingAndMixEachTakeErrorOff) {
     const fs::path dir = freshSimFolder("compare");
-    crew::FlightRunOptions o;
-    o.plan = fs::path(EXAMPLES_DIR) / "ocean" / "EINN-CYQX.pln";
-    o.navaids = fs::path(EXAMPLES_DIR) / "navaids" / "EINN-CYQX.txt";
-    o.gaugesDir = GAUGES_DIR;
-    o.outputDir = dir / "out";
-    o.seed = 7;
-    o.pictures = false;
-    o.charts = false;
+    crew::FlightRunOptions o = crewtest::testFlight(fs::path(EXAMPLES_DIR) / "ocean" / "EINN-CYQX.pln",
+                                                    fs::path(EXAMPLES_DIR) / "navaids" / "EINN-CYQX.txt", dir / "out", 7);
     o.compare = true;
     std::ostringstream out, progress;
     ASSERT_EQ(crew::runFlight(o, out, progress), 0);
@@ -223,15 +218,7 @@ struct Flight {
 Flight flyPlan(const std::string& name, const fs::path& plan, const std::optional<fs::path>& navaids, uint32_t seed,
                const std::optional<fs::path>& stateFile = std::nullopt, const std::optional<fs::path>& keepStateAs = std::nullopt) {
     const fs::path dir = freshSimFolder(name);
-    crew::FlightRunOptions o;
-    o.plan = plan;
-    o.navaids = navaids;
-    o.panel = kPanel;
-    o.gaugesDir = GAUGES_DIR;
-    o.outputDir = dir / "out";
-    o.seed = seed;
-    o.pictures = false;
-    o.charts = false;
+    crew::FlightRunOptions o = crewtest::testFlight(plan, navaids, dir / "out", seed);
     const fs::path kept = o.outputDir / "sim" / "orva" / "ocean.Isd";
     if (stateFile) {
         fs::create_directories(kept.parent_path());

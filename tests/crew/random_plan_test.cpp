@@ -24,6 +24,7 @@
 #include "host/crew/flight_run.h"
 #include "host/crew/verdict.h"
 #include "host/host_error.h"
+#include "tests/crew/test_flight.h"
 
 #include <nlohmann/json.hpp>
 
@@ -31,7 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kPanel = fs::path(EXAMPLES_DIR) / "ocean" / "panel.cfg";
 
 std::string coordinate(double degrees, bool latitude) { return crew::formatPlanCoordinate(degrees, latitude); }
 
@@ -57,15 +57,7 @@ Outcome fly(const fs::path& dir, const std::string& text, const std::optional<fs
     fs::create_directories(dir);
     const fs::path plan = dir / "plan.pln";
     std::ofstream(plan) << text;
-    crew::FlightRunOptions o;
-    o.plan = plan;
-    o.navaids = navaids;
-    o.panel = kPanel;
-    o.gaugesDir = GAUGES_DIR;
-    o.outputDir = dir / "out";
-    o.seed = seed;
-    o.pictures = false;
-    o.charts = false;
+    const crew::FlightRunOptions o = crewtest::testFlight(plan, navaids, dir / "out", seed);
     std::ostringstream out, progress;
     Outcome r;
     try {

@@ -18,6 +18,7 @@
 
 #include "ins/shared/block_layout.h"
 #include "platform/shared_memory.h"
+#include "tests/tools/block_names.h"
 #include "tests/tools/run_program.h"
 
 namespace {
@@ -26,25 +27,16 @@ using nlohmann::json;
 using tooltest::finish;
 using tooltest::runProgram;
 
-// A name of this test's own: other builds may run the same test at once.
-std::string blockName(const char* what) { return std::string("_Orva120.insblock_test.") + what + "." + std::to_string(getpid()); }
-
 class InsblockTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        for (const std::string& name : names_) platform::unlinkSharedMemory(name.c_str());
-    }
-    std::string name(const char* what) {
-        names_.push_back(blockName(what));
-        return names_.back();
-    }
+    std::string name(const char* what) { return names_(what); }
     tooltest::Outcome insblock(const std::string& name, std::vector<std::string> words) {
         words.insert(words.begin(), {"--name", name});
         return runProgram(INSBLOCK_PROGRAM, words, scratch_.dir);
     }
 
     tooltest::Scratch scratch_;
-    std::vector<std::string> names_;
+    tooltest::BlockNames names_{"insblock_test"};
 };
 
 // The three cells of the table's row with that label, one space apart.

@@ -13,25 +13,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/tools/block_names.h"
 #include "tests/tools/serve_support.h"
 
 namespace {
 
 using nlohmann::json;
 
-std::string blockName(const char* what) { return std::string("_Orva120.serve_test.") + what + "." + std::to_string(getpid()); }
-
 class ServeTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        for (const std::string& name : names_) platform::unlinkSharedMemory(name.c_str());
-    }
-    std::string name(const char* what) {
-        names_.push_back(blockName(what));
-        return names_.back();
-    }
+    std::string name(const char* what) { return names_(what); }
     tooltest::Scratch scratch_;
-    std::vector<std::string> names_;
+    tooltest::BlockNames names_{"serve_test"};
 };
 
 // The status line answered to bytes sent as they are.
