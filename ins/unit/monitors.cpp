@@ -22,6 +22,14 @@ double correctionDistance(const UnitRecord& unit) {
     return greatCircleDistance(unit.inertialPosition, unit.presentPosition);
 }
 
+// No shorter than the great circle from the inertial to the present
+// position: along the meridian (60 nm a degree), then along the parallel,
+// whose degrees are never longer than the meridian's.
+double correctionDistanceBound(const UnitRecord& unit) {
+    return 60.0 * (std::fabs(unit.presentPosition.latitude - unit.inertialPosition.latitude) +
+                   std::fabs(unit.presentPosition.longitude - unit.inertialPosition.longitude));
+}
+
 double correctionLimit(const UnitRecord& unit) {
     return kCorrectionLimitNm + kCorrectionGrowthNmPerHour * static_cast<double>(secondsSince(unit.navStartTime, unit.simSeconds)) / 3600.0;
 }
@@ -56,8 +64,12 @@ void windChangeMonitor(UnitRecord& unit) {
 }
 
 void correctionLimitMonitor(UnitRecord& unit) {
+    const double limit = correctionLimit(unit);
+    // Nothing to report or to end while the correction is within a bound
+    // that needs no trigonometry.
+    if (unit.correctionExcess == 0.0 && correctionDistanceBound(unit) < limit * (1.0 - 1e-9)) return;
     const double distance = correctionDistance(unit);
-    if (distance > correctionLimit(unit)) {
+    if (distance > limit) {
         // Only a growing excess is reported again; a steady one stays as
         // it was stored.
         if (distance > unit.correctionExcess) {
