@@ -69,6 +69,30 @@ int32_t stationFor(const UnitRecord& unit, int32_t which) {
 
 bool isStationNumber(int32_t s) { return s >= 1 && s < kWaypointCount; }
 
+// The wind's angle to the heading with its cosine and sine, taken again
+// only when the wind's direction or the heading changes.
+struct WindAngle {
+    bool valid;
+    double windDirection;
+    double trueHeading;
+    double cosine;  // of wind minus heading
+    double sine;    // of heading minus wind
+};
+PerUnit<WindAngle> windAngles = {};
+
+// A record that is none of the three units (a copy) uses scratch, filled
+// afresh.
+const WindAngle& windAngleOf(const UnitRecord& unit, WindAngle& scratch) {
+    const bool oneOfUnits = unit.unitNumber >= 1 && unit.unitNumber <= kUnitCount;
+    WindAngle& angle = oneOfUnits ? windAngles.of(unit.unitNumber) : scratch;
+    if (angle.valid && sameBits(angle.windDirection, unit.windDirection) && sameBits(angle.trueHeading, unit.trueHeading))
+        return angle;
+    const double w = unit.windDirection * kDegreesToRadians;
+    const double h = unit.trueHeading * kDegreesToRadians;
+    angle = {true, unit.windDirection, unit.trueHeading, std::cos(w - h), std::sin(h - w)};
+    return angle;
+}
+
 }  // namespace
 
 void readSimClock(UnitRecord& unit) { unit.simSeconds = truncateToInt(read(simTimeVar)); }
@@ -167,23 +191,25 @@ void computeAcceleration(UnitRecord& unit) {
 }
 
 void computeWindTriangle(UnitRecord& unit) {
-    const double w = unit.windDirection * kDegreesToRadians;
+    WindAngle scratch = {};
+    const WindAngle& angle = windAngleOf(unit, scratch);
     const double h = unit.trueHeading * kDegreesToRadians;
     unit.groundSpeed = unit.measuredGroundSpeed;
-    unit.headwindComponent = unit.windSpeed * std::cos(w - h);
+    unit.headwindComponent = unit.windSpeed * angle.cosine;
 
     double drift = 0.0;
     if (unit.groundSpeed > kDriftFreeGroundSpeed) {
         // A crosswind stronger than the ground speed has no drift angle that
         // closes the triangle; the steepest one (90 degrees) keeps the track
         // a number instead of NaN.
-        double ratio = std::sin(h - w) * unit.windSpeed / unit.groundSpeed;
+        double ratio = angle.sine * unit.windSpeed / unit.groundSpeed;
         if (ratio > 1.0) ratio = 1.0;
         if (ratio < -1.0) ratio = -1.0;
         drift = std::asin(ratio);
     }
-    // fmod keeps the sign: a track just left of north stays slightly negative.
-    unit.track = std::fmod(drift + h, kTwoPi) * kRadiansToDegrees;
+    // The remainder keeps the sign: a track just left of north stays slightly
+    // negative.
+    unit.track = remainderTwoPi(drift + h) * kRadiansToDegrees;
     unit.windCorrectionAngle = -drift * kRadiansToDegrees;
     if (std::fabs(unit.windCorrectionAngle) > kWindCorrectionLimit) storeCode(unit, kCodeActive, 2, 42);
 }

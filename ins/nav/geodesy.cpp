@@ -9,6 +9,23 @@ namespace {
 
 double squared(double x) { return x * x; }
 
+double dot(const EarthVector& a, const EarthVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+EarthVector cross(const EarthVector& a, const EarthVector& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+bool samePoint(GeoPoint a, GeoPoint b) { return a.latitude == b.latitude && a.longitude == b.longitude; }
+
+// A bearing in radians, -pi..pi, as degrees 0 <= b < 360.
+double bearingDegrees(double theta) {
+    double bearing = theta * kRadiansToDegrees;
+    if (bearing < 0) bearing += 360.0;
+    // A tiny negative angle plus 360 rounds to 360 itself, which is north.
+    if (bearing >= 360.0) bearing = 0.0;
+    return bearing;
+}
+
 // The distance needs only the cosines of the latitudes.
 double haversineDistance(double phiA, double cosPhiA, double lonA, double phiB, double cosPhiB, double lonB) {
     double dLambda = (lonA - lonB) * kDegreesToRadians;
@@ -43,11 +60,7 @@ double initialBearing(const TrigPoint& from, const TrigPoint& to) {
     double dLambda = (to.point.longitude - from.point.longitude) * kDegreesToRadians;
     double theta = std::atan2(std::sin(dLambda) * to.cosPhi,
                               from.cosPhi * to.sinPhi - from.sinPhi * to.cosPhi * std::cos(dLambda));
-    double bearing = std::fmod(theta, kTwoPi) * kRadiansToDegrees;
-    if (bearing < 0) bearing += 360.0;
-    // A tiny negative angle plus 360 rounds to 360 itself, which is north.
-    if (bearing >= 360.0) bearing = 0.0;
-    return bearing;
+    return bearingDegrees(remainderTwoPi(theta));
 }
 
 GeoPoint destinationPoint(GeoPoint start, double course, double angularDistance) {
@@ -64,8 +77,9 @@ GeoPoint destinationPoint(const TrigPoint& start, const TrigCourse& course, doub
     double sinPhi2 =
         std::clamp(start.sinPhi * cosDelta + start.cosPhi * sinDelta * course.cosTheta, -1.0, 1.0);
     double phi2 = std::asin(sinPhi2);
-    double dLambda = std::atan2(course.sinTheta * sinDelta * start.cosPhi, cosDelta - start.sinPhi * std::sin(phi2));
-    double lambda2 = std::fmod(lambda1 + dLambda + kPi, kTwoPi) - kPi;
+    // The sine of the new latitude is sinPhi2 itself: no sine of its arcsine.
+    double dLambda = std::atan2(course.sinTheta * sinDelta * start.cosPhi, cosDelta - start.sinPhi * sinPhi2);
+    double lambda2 = remainderTwoPi(lambda1 + dLambda + kPi) - kPi;
     return GeoPoint{phi2 * kRadiansToDegrees, lambda2 * kRadiansToDegrees};
 }
 
@@ -90,6 +104,73 @@ CrossTrackResult crossTrackGeometry(const TrigPoint& a, double course, const Tri
     // cos x is never exactly 0 for an asin result, so the ratio is finite.
     double ratio = std::clamp(std::cos(d) / std::cos(x), -1.0, 1.0);
     return CrossTrackResult{x * kNmPerRadian, wrap180(relative), std::acos(ratio)};
+}
+
+// Below 2 pi fmod gives x itself, and from 2 pi up to 4 pi the one
+// subtraction is exact.
+double remainderTwoPi(double x) {
+    if (x > -kTwoPi && x < kTwoPi) return x;
+    if (x >= kTwoPi && x < 2.0 * kTwoPi) return x - kTwoPi;
+    return std::fmod(x, kTwoPi);
+}
+
+EarthVector earthVector(const TrigPoint& p) {
+    const double lambda = p.point.longitude * kDegreesToRadians;
+    return {p.cosPhi * std::cos(lambda), p.cosPhi * std::sin(lambda), p.sinPhi};
+}
+
+CourseCircle::CourseCircle(const TrigPoint& startAt, const TrigCourse& courseThere)
+    : startPoint(startAt), course(courseThere), start(earthVector(startAt)) {
+    const double lambda = startAt.point.longitude * kDegreesToRadians;
+    const double sinLambda = std::sin(lambda);
+    const double cosLambda = std::cos(lambda);
+    const EarthVector north = {-startAt.sinPhi * cosLambda, -startAt.sinPhi * sinLambda, startAt.cosPhi};
+    const EarthVector east = {-sinLambda, cosLambda, 0.0};
+    forward = {north.x * course.cosTheta + east.x * course.sinTheta, north.y * course.cosTheta + east.y * course.sinTheta,
+               north.z * course.cosTheta};
+    right = cross(forward, start);
+}
+
+double greatCircleDistance(const EarthVector& a, const EarthVector& b) {
+    // The chord is twice the sine of half the arc, as in the haversine.
+    const EarthVector chord = {a.x - b.x, a.y - b.y, a.z - b.z};
+    return 2 * std::asin(std::min(1.0, std::sqrt(dot(chord, chord)) / 2)) * kNmPerRadian;
+}
+
+double initialBearing(const TrigPoint& from, const EarthVector& f, const TrigPoint& to, const EarthVector& t) {
+    // Identical points give 0, as above.
+    if (samePoint(from.point, to.point)) return 0.0;
+    // T's east and north parts at F, both scaled by the cosine of F's
+    // latitude.
+    const double east = f.x * t.y - f.y * t.x;
+    const double north = t.z * (f.x * f.x + f.y * f.y) - f.z * (f.x * t.x + f.y * t.y);
+    return bearingDegrees(std::atan2(east, north));
+}
+
+CrossTrackResult crossTrackGeometry(const CourseCircle& circle, const TrigPoint& p, const EarthVector& v) {
+    if (samePoint(p.point, circle.startPoint.point)) return crossTrackGeometry(circle.startPoint, circle.course.degrees, p);
+    const double sideways = dot(v, circle.right);    // sine of the cross-track angle
+    const double ahead = dot(v, circle.forward);
+    const double down = dot(v, circle.start);
+    return CrossTrackResult{std::asin(std::clamp(sideways, -1.0, 1.0)) * kNmPerRadian,
+                            std::atan2(sideways, ahead) * kRadiansToDegrees, std::fabs(std::atan2(ahead, down))};
+}
+
+AbeamPoint abeamPoint(const CourseCircle& circle, const EarthVector& p) {
+    const double sideways = dot(p, circle.right);
+    EarthVector a = {p.x - sideways * circle.right.x, p.y - sideways * circle.right.y, p.z - sideways * circle.right.z};
+    const double length = std::sqrt(dot(a, a));
+    if (!(length > 1e-15)) return AbeamPoint{circle.startPoint.point, circle.course.degrees};
+    a = {a.x / length, a.y / length, a.z / length};
+    // Along the circle at a: right x a points back, a x right ahead.
+    const EarthVector ahead = cross(a, circle.right);
+    // Its bearing from its east and north parts, both scaled by the cosine
+    // of a's latitude (the north part reduces to ahead.z since ahead is
+    // square to a).
+    const double course = bearingDegrees(std::atan2(a.x * ahead.y - a.y * ahead.x, ahead.z));
+    const GeoPoint point = {std::asin(std::clamp(a.z, -1.0, 1.0)) * kRadiansToDegrees,
+                            std::atan2(a.y, a.x) * kRadiansToDegrees};
+    return AbeamPoint{point, course};
 }
 
 double minutesToGo(double distance, double groundSpeed) {

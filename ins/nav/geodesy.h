@@ -42,6 +42,35 @@ struct TrigCourse {
     double cosTheta = 0.0;
 };
 
+// A unit vector from the earth's centre: x toward latitude 0 longitude 0,
+// y toward latitude 0 longitude 90 E, z toward the North Pole.
+// (Three coordinates always: a pair in braces is a GeoPoint.)
+struct EarthVector {
+    constexpr EarthVector() = default;
+    constexpr EarthVector(double xx, double yy, double zz) : x(xx), y(yy), z(zz) {}
+
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+};
+
+// The vector of a point whose latitude's sine and cosine are taken.
+EarthVector earthVector(const TrigPoint& p);
+
+// The great circle leaving a point on a course, kept for measuring position
+// after position against it: its start, the course's direction there and
+// the circle's pole on the right of the course, as vectors.
+struct CourseCircle {
+    CourseCircle() = default;
+    CourseCircle(const TrigPoint& start, const TrigCourse& course);
+
+    TrigPoint startPoint;
+    TrigCourse course;
+    EarthVector start;
+    EarthVector forward;
+    EarthVector right;
+};
+
 double greatCircleDistance(GeoPoint a, GeoPoint b);
 double greatCircleDistance(const TrigPoint& a, const TrigPoint& b);
 
@@ -69,6 +98,36 @@ struct CrossTrackResult {
 // Position of P against the great circle leaving A on course.
 CrossTrackResult crossTrackGeometry(GeoPoint a, double course, GeoPoint p);
 CrossTrackResult crossTrackGeometry(const TrigPoint& a, double course, const TrigPoint& p);
+
+// The distance from the points' vectors: no sines of the differences of
+// their latitudes and longitudes. It agrees with the functions above to
+// within rounding, not to the last bit; identical points give 0.
+double greatCircleDistance(const EarthVector& a, const EarthVector& b);
+
+// The initial bearing from the points' vectors: no sine or cosine of their
+// longitudes' difference. It agrees with the functions above to within
+// rounding, not to the last bit; identical points give 0.
+double initialBearing(const TrigPoint& from, const EarthVector& fromVector, const TrigPoint& to,
+                      const EarthVector& toVector);
+
+// The same against a CourseCircle, from P's vector: three inverse functions
+// of dot products instead of a bearing, a distance and their sines. It
+// agrees with the functions above to within rounding, not to the last bit;
+// P exactly at the circle's start gives exactly what they give.
+CrossTrackResult crossTrackGeometry(const CourseCircle& circle, const TrigPoint& p, const EarthVector& v);
+
+// The point of the circle abeam P (the circle's nearest point to P) and the
+// circle's course there, 0 <= course < 360. P at a pole of the circle, with
+// no point abeam, gives the start and its course.
+struct AbeamPoint {
+    GeoPoint point;
+    double course;
+};
+AbeamPoint abeamPoint(const CourseCircle& circle, const EarthVector& p);
+
+// std::fmod(x, 2 pi) to the last bit, without the library call for the
+// angles a step meets (below 4 pi).
+double remainderTwoPi(double x);
 
 // Minutes to go, 0..999.9; 999.9 at 10 kt or less.
 double minutesToGo(double distance, double groundSpeed);

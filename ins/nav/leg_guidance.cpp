@@ -1,6 +1,5 @@
 #include "ins/nav/leg_guidance.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -110,15 +109,11 @@ void advanceToNextLeg(UnitRecord& unit) {
 // changed since the last step.
 struct LegTrig {
     bool valid;
-    TrigPoint from;
     TrigPoint to;
-    TrigCourse course;
+    EarthVector toVector;
+    CourseCircle circle;  // leaving the FROM waypoint on the leg's course
 };
 PerUnit<LegTrig> legTrigs = {};
-
-bool sameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
-
-bool samePoint(GeoPoint a, GeoPoint b) { return sameBits(a.latitude, b.latitude) && sameBits(a.longitude, b.longitude); }
 
 // A record that is none of the three units (a copy) uses scratch, filled
 // afresh.
@@ -127,9 +122,13 @@ const LegTrig& legTrigOf(const UnitRecord& unit, LegTrig& scratch) {
     LegTrig& trig = oneOfUnits ? legTrigs.of(unit.unitNumber) : scratch;
     const GeoPoint from = unit.waypoints[unit.legFromIndex];
     const GeoPoint to = unit.waypoints[unit.legToIndex];
-    if (!trig.valid || !samePoint(trig.from.point, from)) trig.from = TrigPoint(from);
-    if (!trig.valid || !samePoint(trig.to.point, to)) trig.to = TrigPoint(to);
-    if (!trig.valid || !sameBits(trig.course.degrees, unit.legCourse)) trig.course = TrigCourse(unit.legCourse);
+    if (!trig.valid || !sameBits(trig.to.point, to)) {
+        trig.to = TrigPoint(to);
+        trig.toVector = earthVector(trig.to);
+    }
+    if (!trig.valid || !sameBits(trig.circle.startPoint.point, from) ||
+        !sameBits(trig.circle.course.degrees, unit.legCourse))
+        trig.circle = CourseCircle(TrigPoint(from), TrigCourse(unit.legCourse));
     trig.valid = true;
     return trig;
 }
@@ -185,12 +184,13 @@ void computeLegValues(UnitRecord& unit) {
     LegTrig scratch = {};
     const LegTrig& leg = legTrigOf(unit, scratch);
     const TrigPoint here = TrigPoint(unit.presentPosition);
+    const EarthVector hereVector = earthVector(here);
 
-    unit.bearingToWaypoint = initialBearing(here, leg.to);
-    unit.distanceToGo = greatCircleDistance(here, leg.to);
+    unit.bearingToWaypoint = initialBearing(here, hereVector, leg.to, leg.toVector);
+    unit.distanceToGo = greatCircleDistance(hereVector, leg.toVector);
     unit.timeToGo = minutesToGo(unit.distanceToGo, unit.groundSpeed);
 
-    const CrossTrackResult geometry = crossTrackGeometry(leg.from, unit.legCourse, here);
+    const CrossTrackResult geometry = crossTrackGeometry(leg.circle, here, hereVector);
     unit.crossTrackDistance = geometry.crossTrackDistance;
     unit.legRelativeBearing = geometry.relativeBearing;
     unit.alongTrackAngle = geometry.alongTrackAngle;
@@ -203,13 +203,14 @@ void computeLegValues(UnitRecord& unit) {
         unit.legPosition = 0;
 
     if (unit.legPosition == 0) {
-        // The course toward the TO waypoint from the point of the leg abeam.
-        const GeoPoint abeam = destinationPoint(leg.from, leg.course, unit.alongTrackAngle);
-        unit.desiredTrack = initialBearing(TrigPoint(abeam), leg.to);
-        unit.legReferencePoint = abeam;
+        // The course toward the TO waypoint from the point of the leg abeam:
+        // the leg's own course there.
+        const AbeamPoint abeam = abeamPoint(leg.circle, hereVector);
+        unit.desiredTrack = abeam.course;
+        unit.legReferencePoint = abeam.point;
     } else {
         unit.desiredTrack = unit.legCourse;
-        unit.legReferencePoint = unit.legPosition < 0 ? leg.from.point : leg.to.point;
+        unit.legReferencePoint = unit.legPosition < 0 ? leg.circle.startPoint.point : leg.to.point;
     }
     unit.trackAngleError = -wrap180(unit.desiredTrack - unit.track);
 }

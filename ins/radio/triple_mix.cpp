@@ -105,7 +105,7 @@ bool mixInto(const TrigPoint& p1, const TrigPoint& p2, const TrigPoint& p3, GeoP
     if (cosLat != 0.0) {
         double turn = 0.0;
         if (!checkedAsin(std::sin(w) * sinT / cosLat, turn)) return false;
-        lon = std::fmod(turn + lon1 + kPi, kTwoPi) - kPi;
+        lon = remainderTwoPi(turn + lon1 + kPi) - kPi;
     }
     mixed = {lat * kRadiansToDegrees, lon * kRadiansToDegrees};
     return true;

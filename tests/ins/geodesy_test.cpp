@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -145,6 +146,76 @@ TEST(Geodesy, CrossTrackNearAbeamIsNotNaN) {
     EXPECT_LT(r.alongTrackAngle, 1e-6);
     EXPECT_FALSE(std::isnan(r.crossTrackDistance));
     EXPECT_NEAR(std::fabs(r.relativeBearing), 90.0, 1.0);
+}
+
+// The leg values of every navigation step come from the points' vectors;
+// they must say what the bearings, distances and sines say, wherever the
+// leg and the aircraft are.
+TEST(Geodesy, VectorFormsAgreeWithTheTrigonometricOnes) {
+    struct Case {
+        const char* what;
+        GeoPoint start;
+        double course;
+        GeoPoint p;
+        double degrees;  // how closely the angles agree
+    };
+    // Within a hair of the start the angles rest on differences of nearly
+    // equal vectors: a centimetre off, thousandths of a degree.
+    const Case cases[] = {
+        {"left of an eastbound leg", {0, 0}, 90, {1, 1}, 1e-9},
+        {"right of a northbound leg", {51.5, -0.5}, 0, {52.5, 0.3}, 1e-9},
+        {"behind the start", {10, 20}, 45, {9, 19}, 1e-9},
+        {"across the date line", {-20, 179.5}, 260, {-21, -179.2}, 1e-9},
+        {"near the pole", {88.9, 10}, 170, {89.5, -150}, 1e-9},
+        {"southern ocean", {-55.2, -70.1}, 123.4, {-60.0, -40.0}, 1e-9},
+        {"a centimetre from the start", {47.3, 8.5}, 300, {47.3 + 1e-7, 8.5}, 1e-3},
+        {"at the start", {47.3, 8.5}, 300, {47.3, 8.5}, 0.0},
+        {"far ahead", {0, 0}, 90, {0, 120}, 1e-9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TrigPoint start(c.start);
+        const TrigPoint p(c.p);
+        const EarthVector v = earthVector(p);
+        const CourseCircle circle(start, TrigCourse(c.course));
+        const CrossTrackResult expected = crossTrackGeometry(c.start, c.course, c.p);
+        const CrossTrackResult got = crossTrackGeometry(circle, p, v);
+        EXPECT_NEAR(got.crossTrackDistance, expected.crossTrackDistance, 1e-8);
+        EXPECT_NEAR(got.relativeBearing, expected.relativeBearing, c.degrees);
+        EXPECT_NEAR(got.alongTrackAngle, expected.alongTrackAngle, 1e-7);
+
+        EXPECT_NEAR(greatCircleDistance(earthVector(start), v), greatCircleDistance(c.start, c.p), 1e-8);
+        EXPECT_NEAR(initialBearing(start, earthVector(start), p, v), initialBearing(c.start, c.p), c.degrees);
+
+        // The point abeam lies on the leg as far along as P, and the leg's
+        // course there leads on along it.
+        if (std::fabs(expected.relativeBearing) > 90.0) continue;
+        const AbeamPoint abeam = abeamPoint(circle, v);
+        const GeoPoint along = destinationPoint(c.start, c.course, expected.alongTrackAngle);
+        EXPECT_NEAR(abeam.point.latitude, along.latitude, 1e-7);
+        EXPECT_NEAR(abeam.point.longitude, along.longitude, 1e-7);
+        const GeoPoint further = destinationPoint(c.start, c.course, expected.alongTrackAngle + 0.1);
+        if (expected.alongTrackAngle > 0.0)
+            EXPECT_NEAR(abeam.course, initialBearing(abeam.point, further), std::max(c.degrees, 1e-9));
+    }
+}
+
+// A step leaves out the library's fmod where it would give its argument or
+// one subtraction: the result must be fmod's to the bit.
+TEST(Geodesy, RemainderOfTwoPiIsFmodToTheBit) {
+    const double values[] = {0.0,     -0.0,        1.0,        -1.0,       kPi,           -kPi,
+                             kTwoPi,  -kTwoPi,     kTwoPi + kPi, 2 * kTwoPi, std::nextafter(2 * kTwoPi, 0.0),
+                             -3 * kPi, 7 * kTwoPi + 0.5, 1e300,   kInf,       -kInf,         kNaN};
+    for (double x : values) {
+        const double want = std::fmod(x, kTwoPi);
+        const double got = remainderTwoPi(x);
+        if (std::isnan(want)) {
+            EXPECT_TRUE(std::isnan(got)) << x;
+            continue;
+        }
+        EXPECT_EQ(std::signbit(got), std::signbit(want)) << x;
+        EXPECT_EQ(got, want) << x;
+    }
 }
 
 TEST(Geodesy, MinutesToGo) {
