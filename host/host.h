@@ -66,13 +66,16 @@ class Window;
 
 class GaugeInstance {
 public:
-    Window* window = nullptr;
-    Module* module = nullptr;
-    GaugeHeader* header = nullptr;
+    // What a frame reads of every gauge stands together: the placement's
+    // parameter (the placement's last field but one), the header, the module
+    // and the elements; the frame finds them in as few cache lines as it can.
     GaugePlacement placement;
+    GaugeHeader* header = nullptr;
+    Module* module = nullptr;
+    std::vector<ElementState> elements;  // drawing order
+    Window* window = nullptr;
     std::string instanceName;  // gauge name; "NAME#2" for its second placement in the panel
     int nativeWidth = 0, nativeHeight = 0;  // the root element's bitmap size
-    std::vector<ElementState> elements;  // drawing order
     MouseArea mouse;  // root of the mouse tree
     bool installed = false;
 
