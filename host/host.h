@@ -7,6 +7,7 @@
 // built on this interface.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -26,24 +27,33 @@
 namespace host {
 
 // What an element showed at the last evaluation, kept per gauge instance.
-struct ElementState {
+//
+// A frame reads and writes the first cache line of every element's record
+// (the element, its kind, and what an icon or a text showed) and, for the
+// few sliders and moving images, the second; the panel's frame comes with
+// its caches cold, so the records are line-aligned and everything a frame
+// of icons and texts touches sits in that first line. What is set once when
+// the tree is read (order, depth, position) and the axis values follow it.
+struct alignas(64) ElementState {
     ElementHeader* element = nullptr;
     int kind = ELEMENT_STATIC_IMAGE;
+    // Icons: the frame drawn, negative for none.
+    int frame = -1;
+    double lastResult = 0.0;  // the value the (last) callback returned
+    bool hasCallback = false;  // a value/text callback was called
+    // Text: what the element shows, and in which colour (0x00BBGGRR).
+    uint32_t textColour = 0;
+    std::string text;
     int order = 0;  // 1-based position in drawing order
     int depth = 0;  // nesting level in the element tree (root 0)
     PanelPoint position{};
-    bool hasCallback = false;  // a value/text callback was called
-    double lastResult = 0.0;  // the value the (last) callback returned
-    // Icons: the frame drawn, negative for none.
-    int frame = -1;
-    // Text: what the element shows, and in which colour (0x00BBGGRR).
-    std::string text;
-    uint32_t textColour = 0;
     // Sliders and moving images: axis values and the resulting pixel offset
     // of the image from its rest position.
     double valueX = 0.0, valueY = 0.0;
     double offsetX = 0.0, offsetY = 0.0;
 };
+static_assert(offsetof(ElementState, text) + sizeof(std::string) <= 64,
+              "what a frame of icons and texts touches fits the record's first cache line");
 
 // One node of a gauge's mouse-rectangle tree.
 struct MouseArea {
@@ -56,13 +66,16 @@ class Window;
 
 class GaugeInstance {
 public:
-    Window* window = nullptr;
-    Module* module = nullptr;
-    GaugeHeader* header = nullptr;
+    // What a frame reads of every gauge stands together: the placement's
+    // parameter (the placement's last field but one), the header, the module
+    // and the elements; the frame finds them in as few cache lines as it can.
     GaugePlacement placement;
+    GaugeHeader* header = nullptr;
+    Module* module = nullptr;
+    std::vector<ElementState> elements;  // drawing order
+    Window* window = nullptr;
     std::string instanceName;  // gauge name; "NAME#2" for its second placement in the panel
     int nativeWidth = 0, nativeHeight = 0;  // the root element's bitmap size
-    std::vector<ElementState> elements;  // drawing order
     MouseArea mouse;  // root of the mouse tree
     bool installed = false;
 
