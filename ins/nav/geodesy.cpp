@@ -114,16 +114,25 @@ double remainderTwoPi(double x) {
     return std::fmod(x, kTwoPi);
 }
 
+namespace {
+
+EarthVector vectorOf(const TrigPoint& p, double sinLambda, double cosLambda) {
+    return {p.cosPhi * cosLambda, p.cosPhi * sinLambda, p.sinPhi};
+}
+
+}  // namespace
+
 EarthVector earthVector(const TrigPoint& p) {
     const double lambda = p.point.longitude * kDegreesToRadians;
-    return {p.cosPhi * std::cos(lambda), p.cosPhi * std::sin(lambda), p.sinPhi};
+    return vectorOf(p, std::sin(lambda), std::cos(lambda));
 }
 
 CourseCircle::CourseCircle(const TrigPoint& startAt, const TrigCourse& courseThere)
-    : startPoint(startAt), course(courseThere), start(earthVector(startAt)) {
+    : startPoint(startAt), course(courseThere) {
     const double lambda = startAt.point.longitude * kDegreesToRadians;
     const double sinLambda = std::sin(lambda);
     const double cosLambda = std::cos(lambda);
+    start = vectorOf(startAt, sinLambda, cosLambda);
     const EarthVector north = {-startAt.sinPhi * cosLambda, -startAt.sinPhi * sinLambda, startAt.cosPhi};
     const EarthVector east = {-sinLambda, cosLambda, 0.0};
     forward = {north.x * course.cosTheta + east.x * course.sinTheta, north.y * course.cosTheta + east.y * course.sinTheta,
