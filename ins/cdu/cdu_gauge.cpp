@@ -1,6 +1,7 @@
 #include "ins/cdu/cdu_gauge.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "ins/cdu/keyboard.h"
@@ -119,10 +120,25 @@ void writeDisplayText(TextElement& text, const UnitRecord& unit, const char* val
     if (text.last_string != nullptr) std::strcpy(text.last_string, text.string[0] == '\0' ? emptyStandIn : "");
 }
 
+// A display field's text right-aligned in `width` cells, as "%*s" gives it
+// (a longer text is kept whole). Written at the first draw after every step
+// that changes the field, so by hand rather than through the formatter, whose
+// code a frame would otherwise bring into the caches only for this.
+template <std::size_t N>
+void rightAligned(char (&out)[N], const char (&text)[sizeof DisplayField::text], std::size_t width) {
+    static_assert(N > sizeof text, "room for the whole field and its terminator");
+    const void* end = std::memchr(text, '\0', sizeof text);
+    const std::size_t length = end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - text) : sizeof text;
+    const std::size_t padding = width > length ? std::min(width, N - 1) - length : 0;
+    std::memset(out, ' ', padding);
+    std::memcpy(out + padding, text, length);
+    out[padding + length] = '\0';
+}
+
 // The two numeric displays: rewritten only when the page changed the field
 // since this gauge last drew it.
 void numericDisplay(ElementHeader* element, const DisplayField UnitRecord::*field, int32_t CduGaugeState::*rendered,
-                    const char* format, const char* emptyStandIn, volatile FLOAT64& result) {
+                    std::size_t width, const char* emptyStandIn, volatile FLOAT64& result) {
     const auto [unit, state] = ownerOf(element);
     if (state == nullptr) return;
     TextElement& text = *textOf(element);
@@ -135,7 +151,7 @@ void numericDisplay(ElementHeader* element, const DisplayField UnitRecord::*fiel
         state->*rendered = staleChangeCount(count);
     } else if (count != state->*rendered) {
         char value[16];
-        std::snprintf(value, sizeof value, format, display.text);
+        rightAligned(value, display.text, width);
         writeDisplayText(text, *unit, value, emptyStandIn);
         state->*rendered = count;
     }
@@ -358,13 +374,13 @@ FLOAT64 KbdAcquiredIconCb(ElementHeader* element) {
 
 FLOAT64 LDispStringCb(ElementHeader* element) {
     return guardValueCallback("LDispStringCb", kValuePreset, [element](volatile FLOAT64& result) {
-        numericDisplay(element, &UnitRecord::leftDisplay, &CduGaugeState::leftRendered, "%5s", "0", result);
+        numericDisplay(element, &UnitRecord::leftDisplay, &CduGaugeState::leftRendered, 5, "0", result);
     });
 }
 
 FLOAT64 RDispStringCb(ElementHeader* element) {
     return guardValueCallback("RDispStringCb", kValuePreset, [element](volatile FLOAT64& result) {
-        numericDisplay(element, &UnitRecord::rightDisplay, &CduGaugeState::rightRendered, "%6s", "W", result);
+        numericDisplay(element, &UnitRecord::rightDisplay, &CduGaugeState::rightRendered, 6, "W", result);
     });
 }
 
