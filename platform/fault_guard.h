@@ -76,6 +76,45 @@ void prepareThread();
 }  // namespace guard_frames
 #endif
 
+#if !defined(_WIN32)
+namespace guard_frames {
+// The guard's function, one for each body: body(result) runs with `result`
+// a volatile local of this function, starting at `preset`, and whatever the
+// body last wrote to it is returned, also after an abandon. Keeping the
+// result here and taking the body by value, small enough to arrive in
+// registers, matters as much as the guard itself: a result that the body
+// writes through a pointer into its caller's frame, or a body handed over
+// through memory, made each of the panel's 300 element callbacks several
+// nanoseconds slower (the processor mispredicts loads that follow such
+// stores).
+template <typename Result, typename Body>
+__attribute__((noinline)) Result run(const char* name, FaultReporter reporter, Result preset, Body body) {
+    volatile Result result = preset;
+    if (!threadPrepared) prepareThread();
+    Frame frame;
+    frame.name = name;
+    frame.reporter = reporter;
+    frame.outer = innermost;
+    if (__builtin_setjmp(frame.jump) != 0) {
+        innermost = frame.outer;
+        return result;
+    }
+    innermost = &frame;
+    try {
+        body(result);
+    } catch (...) {
+        // The exception has already unwound the body, so there is nothing to
+        // resume: whatever the reporter decides, the body ends here.
+        innermost = frame.outer;
+        reporter(FAULT_CPP_EXCEPTION, name);
+        return result;
+    }
+    innermost = frame.outer;
+    return result;
+}
+}  // namespace guard_frames
+#endif
+
 // The same for any callable.
 template <typename Body>
 bool runGuarded(const char* name, FaultReporter reporter, Body&& body) {
@@ -87,28 +126,25 @@ bool runGuarded(const char* name, FaultReporter reporter, Body&& body) {
     return runGuarded([](void* context) { (*static_cast<Callable*>(context))(); }, static_cast<void*>(&call), name,
                       reporter);
 #else
-    using guard_frames::innermost;
-    if (!guard_frames::threadPrepared) guard_frames::prepareThread();
-    guard_frames::Frame frame;
-    frame.name = name;
-    frame.reporter = reporter;
-    frame.outer = innermost;
-    if (__builtin_setjmp(frame.jump) != 0) {
-        innermost = frame.outer;
-        return false;
-    }
-    innermost = &frame;
-    try {
+    return guard_frames::run<bool>(name, reporter, false, [&body](volatile bool& ranToEnd) {
         body();
-    } catch (...) {
-        // The exception has already unwound the body, so there is nothing to
-        // resume: whatever the reporter decides, the body ends here.
-        innermost = frame.outer;
-        reporter(FAULT_CPP_EXCEPTION, name);
-        return false;
-    }
-    innermost = frame.outer;
-    return true;
+        ranToEnd = true;
+    });
+#endif
+}
+
+// For a body that works out a value: body(result) is given `result`,
+// starting at `preset`, and the value it last wrote there is returned,
+// whether the body ran to its end or was abandoned. The body is taken by
+// value; keep it to two words.
+template <typename Body>
+double runGuardedValue(const char* name, FaultReporter reporter, double preset, Body body) {
+#if defined(_WIN32)
+    volatile double result = preset;
+    runGuarded(name, reporter, [&] { body(result); });
+    return result;
+#else
+    return guard_frames::run<double>(name, reporter, preset, body);
 #endif
 }
 

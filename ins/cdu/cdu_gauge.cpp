@@ -35,6 +35,10 @@ constexpr FLOAT64 kLit = 4.0;
 constexpr FLOAT64 kDark = -1.0;
 constexpr char kBullet[] = "\x95";
 
+// What each dot or letter shows when it is shown, by Mark.
+constexpr const char* kMarkGlyphs[kMarkCount] = {kBullet, kBullet, kBullet, kBullet, "N", "S",
+                                                 kBullet, kBullet, kBullet, kBullet, "E", "W"};
+
 // The per-gauge state of a CDU gauge; null for any other header.
 CduGaugeState* stateOf(const GaugeHeader* gauge) {
     const int32_t slot = cduGaugeSlot(gauge);
@@ -225,12 +229,12 @@ const CduMarks& marksOf(const UnitRecord& unit) {
 }
 
 // A dot or letter beside a display. Rewritten on every call.
-FLOAT64 markCallback(const char* name, ElementHeader* element, Mark mark, const char* glyph) {
-    return guardValueCallback(name, kValuePreset, [=](volatile FLOAT64& result) {
+FLOAT64 markCallback(const char* name, ElementHeader* element, Mark mark) {
+    return guardValueCallback(name, kValuePreset, [element, mark](volatile FLOAT64& result) {
         const auto [unit, state] = ownerOf(element);
         if (state == nullptr) return;
         const CduMarks& marks = marksOf(*unit);
-        writeText(*textOf(element), marks.colour, marks.shown[mark] != 0 ? glyph : "");
+        writeText(*textOf(element), marks.colour, marks.shown[mark] != 0 ? kMarkGlyphs[mark] : "");
         result = ++state->markCalls[mark];
     });
 }
@@ -389,18 +393,18 @@ FLOAT64 FromToStringCb(ElementHeader* element) {
                               [element](volatile FLOAT64& result) { fromToDisplay(element, result); });
 }
 
-FLOAT64 LDispUDot1Cb(ElementHeader* e) { return markCallback("LDispUDot1Cb", e, kLeftUpperDot1, kBullet); }
-FLOAT64 LDispUDot2Cb(ElementHeader* e) { return markCallback("LDispUDot2Cb", e, kLeftUpperDot2, kBullet); }
-FLOAT64 LDispLDot1Cb(ElementHeader* e) { return markCallback("LDispLDot1Cb", e, kLeftLowerDot1, kBullet); }
-FLOAT64 LDispLDot2Cb(ElementHeader* e) { return markCallback("LDispLDot2Cb", e, kLeftLowerDot2, kBullet); }
-FLOAT64 RDispUDot1Cb(ElementHeader* e) { return markCallback("RDispUDot1Cb", e, kRightUpperDot1, kBullet); }
-FLOAT64 RDispUDot2Cb(ElementHeader* e) { return markCallback("RDispUDot2Cb", e, kRightUpperDot2, kBullet); }
-FLOAT64 RDispLDot1Cb(ElementHeader* e) { return markCallback("RDispLDot1Cb", e, kRightLowerDot1, kBullet); }
-FLOAT64 RDispLDot2Cb(ElementHeader* e) { return markCallback("RDispLDot2Cb", e, kRightLowerDot2, kBullet); }
-FLOAT64 LDispUIconCb(ElementHeader* e) { return markCallback("LDispUIconCb", e, kLeftUpperLetter, "N"); }
-FLOAT64 LDispLIconCb(ElementHeader* e) { return markCallback("LDispLIconCb", e, kLeftLowerLetter, "S"); }
-FLOAT64 RDispUIconCb(ElementHeader* e) { return markCallback("RDispUIconCb", e, kRightUpperLetter, "E"); }
-FLOAT64 RDispLIconCb(ElementHeader* e) { return markCallback("RDispLIconCb", e, kRightLowerLetter, "W"); }
+FLOAT64 LDispUDot1Cb(ElementHeader* e) { return markCallback("LDispUDot1Cb", e, kLeftUpperDot1); }
+FLOAT64 LDispUDot2Cb(ElementHeader* e) { return markCallback("LDispUDot2Cb", e, kLeftUpperDot2); }
+FLOAT64 LDispLDot1Cb(ElementHeader* e) { return markCallback("LDispLDot1Cb", e, kLeftLowerDot1); }
+FLOAT64 LDispLDot2Cb(ElementHeader* e) { return markCallback("LDispLDot2Cb", e, kLeftLowerDot2); }
+FLOAT64 RDispUDot1Cb(ElementHeader* e) { return markCallback("RDispUDot1Cb", e, kRightUpperDot1); }
+FLOAT64 RDispUDot2Cb(ElementHeader* e) { return markCallback("RDispUDot2Cb", e, kRightUpperDot2); }
+FLOAT64 RDispLDot1Cb(ElementHeader* e) { return markCallback("RDispLDot1Cb", e, kRightLowerDot1); }
+FLOAT64 RDispLDot2Cb(ElementHeader* e) { return markCallback("RDispLDot2Cb", e, kRightLowerDot2); }
+FLOAT64 LDispUIconCb(ElementHeader* e) { return markCallback("LDispUIconCb", e, kLeftUpperLetter); }
+FLOAT64 LDispLIconCb(ElementHeader* e) { return markCallback("LDispLIconCb", e, kLeftLowerLetter); }
+FLOAT64 RDispUIconCb(ElementHeader* e) { return markCallback("RDispUIconCb", e, kRightUpperLetter); }
+FLOAT64 RDispLIconCb(ElementHeader* e) { return markCallback("RDispLIconCb", e, kRightLowerLetter); }
 
 // --- mouse -------------------------------------------------------------------
 

@@ -41,12 +41,12 @@ int32_t guardMouseCallback(const char* name, Body&& body) {
 
 // Icon and text callbacks: the body writes its result as it goes into
 // `result`, which starts at `preset`; after an abandon the last value written
-// is returned.
+// is returned. The body is copied into the guard: capture at most two words
+// (an element and a number), so that it travels in registers.
 template <typename Body>
-FLOAT64 guardValueCallback(const char* name, FLOAT64 preset, Body&& body) {
-    volatile FLOAT64 result = preset;
-    platform::runGuarded(name, faultReporter, [&] { body(result); });
-    return result;
+FLOAT64 guardValueCallback(const char* name, FLOAT64 preset, Body body) {
+    static_assert(sizeof(Body) <= 16, "a body of more than two words is handed to the guard through memory");
+    return platform::runGuardedValue(name, faultReporter, preset, body);
 }
 
 }  // namespace ins

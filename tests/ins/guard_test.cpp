@@ -167,6 +167,12 @@ TEST_F(GuardTest, AbandonedCallbacksReturnTheirPresetOrWhatTheyHadComputed) {
                                      r = 6;
                                  }),
               5.0);
+    EXPECT_EQ(guardValueCallback("WpDmeNumIconCb", kValuePreset,
+                                 [](volatile FLOAT64& r) {
+                                     r = 3;
+                                     throwException();
+                                 }),
+              3.0);
     EXPECT_EQ(guardMouseCallback("MsuKnobIncrMcb", [] { throwException(); }), 0);
 }
 
