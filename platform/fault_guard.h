@@ -85,8 +85,7 @@ namespace guard_frames {
 // registers, matters as much as the guard itself: a result that the body
 // writes through a pointer into its caller's frame, or a body handed over
 // through memory, made each of the panel's 300 element callbacks several
-// nanoseconds slower (the processor mispredicts loads that follow such
-// stores).
+// nanoseconds slower on the machines measured (bench/guard_bench).
 template <typename Result, typename Body>
 __attribute__((noinline)) Result run(const char* name, FaultReporter reporter, Result preset, Body body) {
     volatile Result result = preset;
