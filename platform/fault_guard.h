@@ -54,18 +54,36 @@ using GuardedBody = void (*)(void* context);
 // from included), false when it was abandoned.
 bool runGuarded(GuardedBody body, void* context, const char* name, FaultReporter reporter);
 
-#if !defined(_WIN32)
-// The POSIX guard's frame, seen here so that the form below can set one up
-// in a function of its own for each body: the body is then called directly
-// rather than through a pointer that hundreds of different callbacks share,
-// whose target the processor cannot predict. Not for use elsewhere.
+// The guard's frame, seen here so that the guard's function below is set up
+// for each body on its own: the body is then called directly rather than
+// through a pointer that hundreds of different callbacks share, whose target
+// the processor cannot predict. Not for use elsewhere.
 namespace guard_frames {
 struct Frame {
+#if defined(_WIN32)
+    // An abandoned body is left by resuming on this small stack, which grows
+    // down towards its start, away from the fields that follow
+    // (platform/win32/fault_guard.cpp).
+    alignas(16) unsigned char recoveryStack[256];
+#endif
     void* jump[5];  // __builtin_setjmp's buffer
     const char* name;
     FaultReporter reporter;
     Frame* outer;
+#if defined(_WIN32)
+    uint32_t caught = 0;     // the code that abandoned the body
+    bool reporting = false;  // the reporter is running: a fault in it is not ours
+#endif
 };
+
+#if defined(_WIN32)
+// The thread's innermost frame, kept in a thread slot of the process's own.
+Frame* innermostFrame();
+void setInnermostFrame(Frame* frame);
+// After an abandon: puts back what the fault used up (the stack's guard page
+// after an overflow).
+void recoverFrom(const Frame& frame);
+#else
 // Read from the signal handler: initial-exec keeps the access a plain load.
 // constinit tells every user that they need no dynamic initialisation, so
 // no use looks for a thread-local initialiser first.
@@ -73,11 +91,15 @@ extern thread_local constinit Frame* innermost __attribute__((tls_model("initial
 extern thread_local constinit bool threadPrepared __attribute__((tls_model("initial-exec")));
 // The signal handlers (once a process) and an alternate stack (once a thread).
 void prepareThread();
-}  // namespace guard_frames
+
+inline Frame* innermostFrame() {
+    if (!threadPrepared) prepareThread();
+    return innermost;
+}
+inline void setInnermostFrame(Frame* frame) { innermost = frame; }
+inline void recoverFrom(const Frame&) {}
 #endif
 
-#if !defined(_WIN32)
-namespace guard_frames {
 // The guard's function, one for each body: body(result) runs with `result`
 // a volatile local of this function, starting at `preset`, and whatever the
 // body last wrote to it is returned, also after an abandon. Keeping the
@@ -89,47 +111,37 @@ namespace guard_frames {
 template <typename Result, typename Body>
 __attribute__((noinline)) Result run(const char* name, FaultReporter reporter, Result preset, Body body) {
     volatile Result result = preset;
-    if (!threadPrepared) prepareThread();
     Frame frame;
     frame.name = name;
     frame.reporter = reporter;
-    frame.outer = innermost;
+    frame.outer = innermostFrame();
     if (__builtin_setjmp(frame.jump) != 0) {
-        innermost = frame.outer;
+        setInnermostFrame(frame.outer);
+        recoverFrom(frame);
         return result;
     }
-    innermost = &frame;
+    setInnermostFrame(&frame);
     try {
         body(result);
     } catch (...) {
         // The exception has already unwound the body, so there is nothing to
         // resume: whatever the reporter decides, the body ends here.
-        innermost = frame.outer;
+        setInnermostFrame(frame.outer);
         reporter(FAULT_CPP_EXCEPTION, name);
         return result;
     }
-    innermost = frame.outer;
+    setInnermostFrame(frame.outer);
     return result;
 }
 }  // namespace guard_frames
-#endif
 
 // The same for any callable.
 template <typename Body>
 bool runGuarded(const char* name, FaultReporter reporter, Body&& body) {
-#if defined(_WIN32)
-    // Through a lambda of our own, so that a plain function does as well as
-    // any other callable (a function's address is no object pointer).
-    auto call = [&body] { body(); };
-    using Callable = decltype(call);
-    return runGuarded([](void* context) { (*static_cast<Callable*>(context))(); }, static_cast<void*>(&call), name,
-                      reporter);
-#else
     return guard_frames::run<bool>(name, reporter, false, [&body](volatile bool& ranToEnd) {
         body();
         ranToEnd = true;
     });
-#endif
 }
 
 // For a body that works out a value: body(result) is given `result`,
@@ -138,13 +150,7 @@ bool runGuarded(const char* name, FaultReporter reporter, Body&& body) {
 // value; keep it to two words.
 template <typename Body>
 double runGuardedValue(const char* name, FaultReporter reporter, double preset, Body body) {
-#if defined(_WIN32)
-    volatile double result = preset;
-    runGuarded(name, reporter, [&] { body(result); });
-    return result;
-#else
     return guard_frames::run<double>(name, reporter, preset, body);
-#endif
 }
 
 }  // namespace platform

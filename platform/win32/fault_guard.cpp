@@ -19,8 +19,9 @@
 // To abandon, the handler does not jump out of the dispatcher: it rewrites
 // the faulting context to resume in recover() on a small stack inside the
 // guard's own frame, and the system restores that context as for any handled
-// exception. recover() then jumps back into runGuarded. The frames of the
-// body are left behind without their destructors, as the contract says.
+// exception. recover() then jumps back into the guard's function. The
+// frames of the body are left behind without their destructors, as the
+// contract says.
 #include "platform/fault_guard.h"
 
 #include <malloc.h>  // _resetstkoflw
@@ -33,21 +34,11 @@
 namespace platform {
 namespace {
 
+using GuardFrame = guard_frames::Frame;
+
 // recover() needs only a few words of stack; the system's dispatcher never
 // runs on it.
-constexpr std::size_t kRecoveryStackBytes = 256;
-
-struct GuardFrame {
-    // The recovery stack grows down from its end towards its start, away
-    // from the fields that follow.
-    alignas(16) unsigned char recoveryStack[kRecoveryStackBytes];
-    void* jump[5];  // __builtin_setjmp buffer
-    const char* name;
-    FaultReporter reporter;
-    GuardFrame* outer;
-    DWORD caught;       // the code that abandoned the body
-    bool reporting;     // the reporter is running: a fault in it is not ours
-};
+constexpr std::size_t kRecoveryStackBytes = sizeof(GuardFrame::recoveryStack);
 
 bool isHardwareFault(DWORD code) {
     switch (code) {
@@ -111,24 +102,6 @@ TEB* currentTeb() {
     return teb;
 }
 
-// The slot read and written in the thread's environment block, as
-// TlsGetValue and TlsSetValue do for the first 64 slots, without their calls
-// (the guard runs around every gauge callback) and without clearing the
-// thread's last error, which the faulting code may still want.
-GuardFrame* innermost() {
-    const DWORD slot = registration().slot;
-    if (slot < TLS_MINIMUM_AVAILABLE) return static_cast<GuardFrame*>(currentTeb()->TlsSlots[slot]);
-    return static_cast<GuardFrame*>(TlsGetValue(slot));
-}
-
-void setInnermost(GuardFrame* frame) {
-    const DWORD slot = registration().slot;
-    if (slot < TLS_MINIMUM_AVAILABLE)
-        currentTeb()->TlsSlots[slot] = frame;
-    else
-        TlsSetValue(slot, frame);
-}
-
 #if defined(__x86_64__)
 #define GUARD_REGISTER_ARGUMENT
 #else
@@ -162,7 +135,7 @@ void redirectToRecovery(CONTEXT* context, GuardFrame* frame) {
 LONG CALLBACK guardHandler(EXCEPTION_POINTERS* info) {
     const EXCEPTION_RECORD* record = info->ExceptionRecord;
     if (!isOurs(record->ExceptionCode)) return EXCEPTION_CONTINUE_SEARCH;
-    GuardFrame* frame = innermost();
+    GuardFrame* frame = guard_frames::innermostFrame();
     // A fault with no guard running on this thread goes on as it would
     // without the module.
     if (frame == nullptr || frame->reporting) return EXCEPTION_CONTINUE_SEARCH;
@@ -189,32 +162,36 @@ const Registration& registration() {
 
 }  // namespace
 
+namespace guard_frames {
+
+// The slot read and written in the thread's environment block, as
+// TlsGetValue and TlsSetValue do for the first 64 slots, without their calls
+// (the guard runs around every gauge callback) and without clearing the
+// thread's last error, which the faulting code may still want.
+Frame* innermostFrame() {
+    const DWORD slot = registration().slot;
+    if (slot < TLS_MINIMUM_AVAILABLE) return static_cast<Frame*>(currentTeb()->TlsSlots[slot]);
+    return static_cast<Frame*>(TlsGetValue(slot));
+}
+
+void setInnermostFrame(Frame* frame) {
+    const DWORD slot = registration().slot;
+    if (slot < TLS_MINIMUM_AVAILABLE)
+        currentTeb()->TlsSlots[slot] = frame;
+    else
+        TlsSetValue(slot, frame);
+}
+
+// The guard page that a stack overflow used up is put back, so that the
+// next overflow is caught too.
+void recoverFrom(const Frame& frame) {
+    if (frame.caught == EXCEPTION_STACK_OVERFLOW) _resetstkoflw();
+}
+
+}  // namespace guard_frames
+
 bool runGuarded(GuardedBody body, void* context, const char* name, FaultReporter reporter) {
-    GuardFrame frame;
-    frame.name = name;
-    frame.reporter = reporter;
-    frame.outer = innermost();
-    frame.caught = 0;
-    frame.reporting = false;
-    if (__builtin_setjmp(frame.jump) != 0) {
-        setInnermost(frame.outer);
-        // The guard page that a stack overflow used up is put back, so that
-        // the next overflow is caught too.
-        if (frame.caught == EXCEPTION_STACK_OVERFLOW) _resetstkoflw();
-        return false;
-    }
-    setInnermost(&frame);
-    try {
-        body(context);
-    } catch (...) {
-        // The exception has already unwound the body, so there is nothing to
-        // resume: whatever the reporter decides, the body ends here.
-        setInnermost(frame.outer);
-        reporter(FAULT_CPP_EXCEPTION, name);
-        return false;
-    }
-    setInnermost(frame.outer);
-    return true;
+    return runGuarded(name, reporter, [body, context] { body(context); });
 }
 
 }  // namespace platform
