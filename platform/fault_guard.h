@@ -92,6 +92,7 @@ extern thread_local constinit bool threadPrepared __attribute__((tls_model("init
 // The signal handlers (once a process) and an alternate stack (once a thread).
 void prepareThread();
 
+// The thread's innermost frame; the thread's first guard prepares it.
 inline Frame* innermostFrame() {
     if (!threadPrepared) prepareThread();
     return innermost;
