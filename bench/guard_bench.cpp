@@ -7,11 +7,12 @@
 // result in the guard's function.
 #include <benchmark/benchmark.h>
 
-#include <utility>
-
+#include "bench/value_callbacks.h"
 #include "platform/fault_guard.h"
 
 namespace {
+
+namespace value_callbacks = bench::value_callbacks;
 
 volatile int calls;
 
@@ -30,53 +31,16 @@ void BM_GuardedCall(benchmark::State& state) {
 }
 BENCHMARK(BM_GuardedCall);
 
-constexpr int kCallbacks = 300;
-// Each callback reads a line of its own, as an element callback reads its
-// unit's state.
-alignas(64) int values[kCallbacks * 16];
-
-enum class Form { Unguarded, ResultInCaller, ResultInGuard };
-
-template <int I>
-double valueOf(void* element) {
-    return values[I * 16] + (element != nullptr ? 1 : 0);
-}
-
-template <Form form, int I>
-double callback(void* element) {
-    if constexpr (form == Form::Unguarded) {
-        return valueOf<I>(element);
-    } else if constexpr (form == Form::ResultInCaller) {
-        volatile double result = -1.0;
-        platform::runGuarded("IconCb", abandon, [&] { result = valueOf<I>(element); });
-        return result;
-    } else {
-        return platform::runGuardedValue("IconCb", abandon, -1.0,
-                                         [element](volatile double& result) { result = valueOf<I>(element); });
-    }
-}
-
-struct Element {
-    double (*callback)(void*);
-    double lastResult;
-};
-
-template <Form form, int... I>
-void fill(Element* elements, std::integer_sequence<int, I...>) {
-    ((elements[I] = Element{&callback<form, I>, 0.0}), ...);
-}
-
-template <Form form>
+template <value_callbacks::Form form>
 void BM_ValueCallbacks(benchmark::State& state) {
-    static Element elements[kCallbacks];
-    fill<form>(elements, std::make_integer_sequence<int, kCallbacks>{});
-    for (auto _ : state)
-        for (Element& e : elements) e.lastResult = e.callback(&e);
-    state.counters["callbacks"] = kCallbacks;
+    static value_callbacks::Panel elements;
+    value_callbacks::fill<form>(elements);
+    for (auto _ : state) value_callbacks::callAll(elements);
+    state.counters["callbacks"] = value_callbacks::kCallbacks;
 }
-BENCHMARK(BM_ValueCallbacks<Form::Unguarded>);
-BENCHMARK(BM_ValueCallbacks<Form::ResultInCaller>);
-BENCHMARK(BM_ValueCallbacks<Form::ResultInGuard>);
+BENCHMARK(BM_ValueCallbacks<value_callbacks::Form::Unguarded>);
+BENCHMARK(BM_ValueCallbacks<value_callbacks::Form::ResultInCaller>);
+BENCHMARK(BM_ValueCallbacks<value_callbacks::Form::ResultInGuard>);
 
 }  // namespace
 

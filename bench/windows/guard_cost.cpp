@@ -11,11 +11,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <utility>
 
+#include "bench/value_callbacks.h"
 #include "platform/fault_guard.h"
 
 namespace {
+
+namespace value_callbacks = bench::value_callbacks;
 
 volatile int calls;
 
@@ -38,62 +40,14 @@ double nanosecondsPerCall(long n, Call call) {
     return seconds(start, end) * 1e9 / double(n);
 }
 
-constexpr int kCallbacks = 300;
-alignas(64) int values[kCallbacks * 16];
-
-enum class Form { Unguarded, ThroughPointer, ResultInGuard };
-
-template <int I>
-double valueOf(void* element) {
-    return values[I * 16] + (element != nullptr ? 1 : 0);
-}
-
-template <int I>
-struct PointerBody {
-    void* element;
-    volatile double* result;
-    static void run(void* context) {
-        auto* self = static_cast<PointerBody*>(context);
-        *self->result = valueOf<I>(self->element);
-    }
-};
-
-template <Form form, int I>
-double callback(void* element) {
-    if constexpr (form == Form::Unguarded) {
-        return valueOf<I>(element);
-    } else if constexpr (form == Form::ThroughPointer) {
-        volatile double result = -1.0;
-        PointerBody<I> body{element, &result};
-        platform::runGuarded(&PointerBody<I>::run, &body, "IconCb", abandon);
-        return result;
-    } else {
-        return platform::runGuardedValue("IconCb", abandon, -1.0,
-                                         [element](volatile double& result) { result = valueOf<I>(element); });
-    }
-}
-
-struct Element {
-    double (*callback)(void*);
-    double lastResult;
-};
-
-Element elements[kCallbacks];
-
-template <Form form, int... I>
-void fill(std::integer_sequence<int, I...>) {
-    ((elements[I] = Element{&callback<form, I>, 0.0}), ...);
-}
-
 // Nanoseconds for one pass over the 300 callbacks, best of five rounds.
-template <Form form>
+template <value_callbacks::Form form>
 double nanosecondsPerPass(long passes) {
-    fill<form>(std::make_integer_sequence<int, kCallbacks>{});
+    static value_callbacks::Panel elements;
+    value_callbacks::fill<form>(elements);
     double best = 1e30;
     for (int round = 0; round < 5; ++round) {
-        const double ns = nanosecondsPerCall(passes, [] {
-            for (Element& e : elements) e.lastResult = e.callback(&e);
-        });
+        const double ns = nanosecondsPerCall(passes, [] { value_callbacks::callAll(elements); });
         if (ns < best) best = ns;
     }
     return best;
@@ -119,6 +73,8 @@ int main(int argc, char** argv) {
     }
     std::printf("direct call %.2f ns, guarded call %.2f ns, the guard %.2f ns per call (best of 5 x %ld)\n", best[0],
                 best[1], best[1] - best[0], n);
+    using value_callbacks::Form;
+    using value_callbacks::kCallbacks;
     const long passes = n / kCallbacks > 0 ? n / kCallbacks : 1;
     std::printf("%d value callbacks in turn: unguarded %.0f ns, through a pointer with the result in the callback %.0f "
                 "ns, runGuardedValue %.0f ns (best of 5 x %ld)\n",
