@@ -347,7 +347,6 @@ constexpr int kGnuplotSeconds = 120;
 
 // gnuplot's messages go to a file beside the script: on success nothing
 // reaches the user's terminal, on failure the last of them are in ours.
-
 void runGnuplot(const fs::path& script) {
     const std::string path = script.string();
     const fs::path messages = fs::path(script).replace_extension(".messages.txt");

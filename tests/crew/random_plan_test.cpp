@@ -32,7 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 std::string coordinate(double degrees, bool latitude) { return crew::formatPlanCoordinate(degrees, latitude); }
 
 std::string planText(const std::vector<std::pair<double, double>>& points, int altitude) {
